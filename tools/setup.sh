@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Installs from Debian whatever the build, the tests and the benchmarks need and is missing.
+# This list is the one place where the project's dependencies are named.
+set -euo pipefail
+
+packages=(
+  cmake ninja-build g++ pkg-config
+  libpng-dev zlib1g-dev
+  libtinyxml-dev
+  libfreetype-dev libfontconfig-dev fonts-dejavu-core
+  libgtest-dev libgmock-dev libbenchmark-dev
+  libebur128-dev
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "setup: installing ${missing[*]}"
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo="sudo"
+export DEBIAN_FRONTEND=noninteractive
+$sudo apt-get update -q
+$sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
