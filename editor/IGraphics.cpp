@@ -1,0 +1,7 @@
+#include "IGraphics.h"
+
+IGraphics::~IGraphics() = default;
+
+void IGraphics::CreateDrawBitmaps() {}
+
+void IGraphics::UpdateParamControls(int, double, bool) {}
