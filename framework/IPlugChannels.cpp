@@ -1,0 +1,231 @@
+// Channels, buffer binding, rendering and the latency delay of IPlugBase.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "IPlugBase.h"
+
+namespace {
+
+// Copies input j to output j where there is one, zeroes the outputs beyond the inputs.
+void CopyThrough(double** inputs, int numInputs, double** outputs, int numOutputs, int frames) {
+  if (frames <= 0) return;
+  for (int j = 0; j < numOutputs; ++j) {
+    if (j < numInputs) {
+      if (outputs[j] != inputs[j]) std::memmove(outputs[j], inputs[j], static_cast<size_t>(frames) * sizeof(double));
+    } else {
+      std::memset(outputs[j], 0, static_cast<size_t>(frames) * sizeof(double));
+    }
+  }
+}
+
+// The channels from first up to, not including, min(first + count, total), computed without overflow.
+int RangeEnd(int first, int count, int total) {
+  const long long end = static_cast<long long>(first) + count;
+  return static_cast<int>(std::min<long long>(end, total));
+}
+
+}  // namespace
+
+void IPlugBase::CreateChannels(const char* channelIOText) {
+  int maxInputs = 0;
+  int maxOutputs = 0;
+  for (const char* item = channelIOText; item;) {
+    auto* spec = new ChannelIOSpec;
+    // An integer that cannot be read counts as 0.
+    std::sscanf(item, "%d-%d", &spec->mNumInputs, &spec->mNumOutputs);
+    mChannelIOSpecs.Add(spec);
+    maxInputs = std::max(maxInputs, spec->mNumInputs);
+    maxOutputs = std::max(maxOutputs, spec->mNumOutputs);
+    item = std::strchr(item, ' ');
+    if (item) ++item;
+  }
+
+  // Sized once here and never again: the channels keep pointers into these tables.
+  mInputSamplePtrs.Resize(maxInputs);
+  mInputSamplePtrs.Zero();
+  mOutputSamplePtrs.Resize(maxOutputs);
+  mOutputSamplePtrs.Zero();
+  for (int i = 0; i < mInputSamplePtrs.GetSize(); ++i) {
+    auto* input = new InputChannel;
+    input->mDataSlot = mInputSamplePtrs.Get() + i;
+    mInputs.Add(input);
+  }
+  for (int i = 0; i < mOutputSamplePtrs.GetSize(); ++i) {
+    auto* output = new OutputChannel;
+    output->mDataSlot = mOutputSamplePtrs.Get() + i;
+    mOutputs.Add(output);
+  }
+}
+
+void IPlugBase::ConnectInputChannels(int first, int count, bool connected) {
+  if (first < 0) return;
+  for (int i = first, end = RangeEnd(first, count, NInChannels()); i < end; ++i) {
+    InputChannel* input = mInputs.Get(i);
+    input->mConnected = connected;
+    if (!connected) *input->mDataSlot = input->mScratch.Get();
+  }
+}
+
+void IPlugBase::ConnectOutputChannels(int first, int count, bool connected) {
+  if (first < 0) return;
+  for (int i = first, end = RangeEnd(first, count, NOutChannels()); i < end; ++i) {
+    OutputChannel* output = mOutputs.Get(i);
+    output->mConnected = connected;
+    if (!connected) *output->mDataSlot = output->mScratch.Get();
+  }
+}
+
+bool IPlugBase::IsInputConnected(int i) const {
+  const InputChannel* input = mInputs.Get(i);
+  return input && input->mConnected;
+}
+
+bool IPlugBase::IsOutputConnected(int i) const {
+  const OutputChannel* output = mOutputs.Get(i);
+  return output && output->mConnected;
+}
+
+void IPlugBase::BindFloatInputs(int first, int count, float** hostInputs, int frames) {
+  if (first < 0) return;
+  // The scratch holds mMaxBlockSize frames; the rest of a longer block is converted as it is rendered.
+  const int converted = std::clamp(frames, 0, mMaxBlockSize);
+  float** cursor = hostInputs;
+  for (int i = first, end = RangeEnd(first, count, NInChannels()); i < end; ++i) {
+    InputChannel* input = mInputs.Get(i);
+    double* scratch = input->mScratch.Get();
+    *input->mDataSlot = scratch;
+    if (!input->mConnected) {
+      input->mHostFloatData = nullptr;
+      continue;
+    }
+    const float* source = *cursor++;
+    input->mHostFloatData = source;
+    for (int s = 0; s < converted; ++s) scratch[s] = source[s];
+  }
+}
+
+void IPlugBase::BindFloatOutputs(int first, int count, float** hostOutputs) {
+  if (first < 0) return;
+  float** cursor = hostOutputs;
+  for (int i = first, end = RangeEnd(first, count, NOutChannels()); i < end; ++i) {
+    OutputChannel* output = mOutputs.Get(i);
+    *output->mDataSlot = output->mScratch.Get();
+    if (output->mConnected) output->mHostFloatData = *cursor++;
+  }
+}
+
+void IPlugBase::RenderProcessed(int frames) {
+  // The sample pointers lead to scratch buffers of mMaxBlockSize frames.
+  frames = std::clamp(frames, 0, mMaxBlockSize);
+  if (mLatencySamples != 0 && mLatencyDelay && mLatencyDelay->mBuffer.GetSize() > 0 && frames > 0) {
+    // Keep the delay holding the most recent input, ready for a bypass.
+    mLatencyDelay->Run(mInputSamplePtrs.Get(), nullptr, frames);
+  }
+  HandleAudioBlock(mInputSamplePtrs.Get(), mOutputSamplePtrs.Get(), frames);
+}
+
+void IPlugBase::RenderBypassed(int frames) {
+  frames = std::clamp(frames, 0, mMaxBlockSize);
+  // A delay that could not be sized is empty: the bypass then copies straight through.
+  if (mLatencySamples != 0 && mLatencyDelay && mLatencyDelay->mBuffer.GetSize() > 0) {
+    mLatencyDelay->Run(mInputSamplePtrs.Get(), mOutputSamplePtrs.Get(), frames);
+  } else {
+    CopyThrough(mInputSamplePtrs.Get(), NInChannels(), mOutputSamplePtrs.Get(), NOutChannels(), frames);
+  }
+}
+
+void IPlugBase::HandleAudioBlock(double** inputs, double** outputs, int frames) {
+  CopyThrough(inputs, NInChannels(), outputs, NOutChannels(), frames);
+}
+
+void IPlugBase::ConvertInputs(int offset, int frames) {
+  for (int i = 0; i < NInChannels(); ++i) {
+    InputChannel* input = mInputs.Get(i);
+    if (!input->mConnected || !input->mHostFloatData) continue;
+    double* scratch = input->mScratch.Get();
+    const float* source = input->mHostFloatData + offset;
+    for (int s = 0; s < frames; ++s) scratch[s] = source[s];
+  }
+}
+
+void IPlugBase::ConvertOutputs(int offset, int frames) {
+  for (int j = 0; j < NOutChannels(); ++j) {
+    OutputChannel* output = mOutputs.Get(j);
+    if (!output->mConnected || !output->mHostFloatData) continue;
+    const double* source = *output->mDataSlot;
+    float* target = output->mHostFloatData + offset;
+    for (int s = 0; s < frames; ++s) target[s] = static_cast<float>(source[s]);
+  }
+}
+
+void IPlugBase::ZeroHostOutputs(int frames) {
+  for (int j = 0; j < NOutChannels(); ++j) {
+    OutputChannel* output = mOutputs.Get(j);
+    if (output->mConnected && output->mHostFloatData) {
+      std::memset(output->mHostFloatData, 0, static_cast<size_t>(frames) * sizeof(float));
+    }
+  }
+}
+
+void IPlugBase::RenderBoundToFloat(int frames, bool processed) {
+  if (frames > 0 && mMaxBlockSize <= 0) {
+    // No scratch space to render into: the host hears silence rather than stale samples.
+    ZeroHostOutputs(frames);
+  } else if (frames <= 0) {
+    processed ? RenderProcessed(0) : RenderBypassed(0);
+  } else {
+    // A host block longer than the scratch buffers is rendered in parts; the first part's
+    // inputs were converted by BindFloatInputs.
+    for (int offset = 0; offset < frames;) {
+      const int part = std::min(frames - offset, mMaxBlockSize);
+      if (offset > 0) ConvertInputs(offset, part);
+      processed ? RenderProcessed(part) : RenderBypassed(part);
+      ConvertOutputs(offset, part);
+      offset += part;
+    }
+  }
+  // The host's input buffers are valid for this block only.
+  for (int i = 0; i < NInChannels(); ++i) mInputs.Get(i)->mHostFloatData = nullptr;
+}
+
+void IPlugBase::RenderProcessedToFloat(int frames) { RenderBoundToFloat(frames, true); }
+
+void IPlugBase::RenderBypassedToFloat(int frames) { RenderBoundToFloat(frames, false); }
+
+void IPlugBase::SetMaxBlockSize(int frames) {
+  if (frames < 0) frames = 0;
+  if (frames == mMaxBlockSize) return;
+  bool sized = true;
+  for (int i = 0; i < NInChannels(); ++i) sized = sized && mInputs.Get(i)->mScratch.Resize(frames);
+  for (int j = 0; j < NOutChannels(); ++j) sized = sized && mOutputs.Get(j)->mScratch.Resize(frames);
+  if (!sized) {
+    // Back to the old size, which the storage still holds.
+    frames = mMaxBlockSize;
+    for (int i = 0; i < NInChannels(); ++i) mInputs.Get(i)->mScratch.Resize(frames);
+    for (int j = 0; j < NOutChannels(); ++j) mOutputs.Get(j)->mScratch.Resize(frames);
+  }
+  mMaxBlockSize = frames;
+  // Growing may have moved the buffers: point every channel at its own again, connected or not.
+  for (int i = 0; i < NInChannels(); ++i) {
+    InputChannel* input = mInputs.Get(i);
+    input->mScratch.Zero();
+    *input->mDataSlot = input->mScratch.Get();
+  }
+  for (int j = 0; j < NOutChannels(); ++j) {
+    OutputChannel* output = mOutputs.Get(j);
+    output->mScratch.Zero();
+    *output->mDataSlot = output->mScratch.Get();
+  }
+}
+
+void IPlugBase::ClearScratchBuffers() {
+  for (int i = 0; i < NInChannels(); ++i) mInputs.Get(i)->mScratch.Zero();
+  for (int j = 0; j < NOutChannels(); ++j) mOutputs.Get(j)->mScratch.Zero();
+}
+
+void IPlugBase::SetLatencySamples(int samples) {
+  if (samples < 0) samples = 0;
+  mLatencySamples = samples;
+  if (mLatencyDelay) mLatencyDelay->Reset(samples);
+}
