@@ -31,6 +31,21 @@ class WDL_PtrList {
     return item;
   }
 
+  /**
+   * Inserts an item before index, clamped to [0, GetSize()]; the items from there move up by one.
+   * Returns it, or null (the item not taken) when the list cannot grow.
+   */
+  T* Insert(int index, T* item) {
+    if (index < 0) index = 0;
+    if (index > GetSize()) index = GetSize();
+    try {
+      mItems.insert(mItems.begin() + index, item);
+    } catch (const std::bad_alloc&) {
+      return nullptr;
+    }
+    return item;
+  }
+
   /** Removes the item at index, deleting it when wantDelete is set; an invalid index does nothing. */
   void Delete(int index, bool wantDelete) {
     if (index < 0 || index >= GetSize()) return;
