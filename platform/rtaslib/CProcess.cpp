@@ -1,0 +1,99 @@
+#include "CProcess.h"
+
+#include <utility>
+
+#include "AudioEngine.h"
+
+CProcess::CProcess() { rtaslib::RecordLifecycle("CProcess"); }
+
+CProcess::~CProcess() { rtaslib::RecordLifecycle("~CProcess"); }
+
+void CProcess::AppendControl(CPluginControl* control) {
+  if (control) mControls.emplace_back(control);
+}
+
+CPluginControl* CProcess::ControlAtIndex(int index) const {
+  return ControlIndexInRange(index) ? mControls[static_cast<size_t>(index - 1)].get() : nullptr;
+}
+
+RtasStatus CProcess::WriteControlValue(int index, int32_t value) {
+  if (!ControlIndexInRange(index)) return kRtasErrBadControlIndex;
+  mSentEvents.push_back({ControlEvent::kWrite, index, value});
+  if (mWriteMode == ControlWriteMode::kHostMessage) {
+    mPendingMessages.push_back({index, value});
+    return kRtasNoErr;
+  }
+  return HostSetControl(index, value);
+}
+
+RtasStatus CProcess::HostSetControl(int index, int32_t value) {
+  RtasStatus status = StoreControlValue(index, value);
+  if (status != kRtasNoErr) return status;
+  ApplyHostValue(index);
+  IncrementChangeCounter();
+  return kRtasNoErr;
+}
+
+RtasStatus CProcess::StoreControlValue(int index, int32_t value) {
+  CPluginControl* control = ControlAtIndex(index);
+  if (!control) return kRtasErrBadControlIndex;
+  control->SetCachedValue(value);
+  if (index == mMasterBypassIndex) mMasterBypassed.store(value > 0, std::memory_order_relaxed);
+  return kRtasNoErr;
+}
+
+RtasStatus CProcess::ReadControlValue(int index, int32_t* out) const {
+  const CPluginControl* control = ControlAtIndex(index);
+  if (!control || !out) return control ? kRtasErrBadArgument : kRtasErrBadControlIndex;
+  *out = control->GetValue();
+  return kRtasNoErr;
+}
+
+RtasStatus CProcess::ReadControlDefault(int index, int32_t* out) const {
+  const CPluginControl* control = ControlAtIndex(index);
+  if (!control || !out) return control ? kRtasErrBadArgument : kRtasErrBadControlIndex;
+  *out = control->GetDefaultValue();
+  return kRtasNoErr;
+}
+
+RtasStatus CProcess::BeginControlGesture(int index) {
+  if (!ControlIndexInRange(index)) return kRtasErrBadControlIndex;
+  mSentEvents.push_back({ControlEvent::kBeginGesture, index, 0});
+  return kRtasNoErr;
+}
+
+RtasStatus CProcess::EndControlGesture(int index) {
+  if (!ControlIndexInRange(index)) return kRtasErrBadControlIndex;
+  mSentEvents.push_back({ControlEvent::kEndGesture, index, 0});
+  return kRtasNoErr;
+}
+
+void CProcess::BaseIdle() {
+  // Only what was sent before this idle comes back now; what the deliveries send in turn waits
+  // for the next idle, as it would with a real host.
+  std::vector<PendingMessage> delivering;
+  delivering.swap(mPendingMessages);
+  for (const PendingMessage& message : delivering) HostSetControl(message.mIndex, message.mValue);
+}
+
+void CProcess::ApplyHostValue(int index) { (void)index; }
+
+RtasStatus CProcess::ReportControlAutomatable(int index, short* out) {
+  const CPluginControl* control = ControlAtIndex(index);
+  if (!control) return kRtasErrBadControlIndex;
+  if (out) *out = control->IsAutomatable() ? 1 : 0;
+  return kRtasNoErr;
+}
+
+RtasStatus CProcess::GetControlUnderMouse(HostPoint point, int* out) {
+  (void)point;
+  if (out) *out = 0;
+  return kRtasNoErr;
+}
+
+RtasStatus CProcess::SetControlHighlight(int index, bool on, short color) {
+  (void)index;
+  (void)on;
+  (void)color;
+  return kRtasNoErr;
+}

@@ -1,0 +1,110 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "CPluginControl.h"
+#include "RtasTypes.h"
+
+/** How the library passes a written control value on (chosen by the host; tests choose it). */
+enum class ControlWriteMode {
+  /** Store, apply (`ApplyHostValue`) and count on the calling thread, inside the write. */
+  kDirect,
+  /** Send the value to the host; it comes back, stored and applied, in the next `BaseIdle`. */
+  kHostMessage,
+};
+
+/** One control call the library received, as tests read them back. */
+struct ControlEvent {
+  enum Kind { kWrite, kBeginGesture, kEndGesture };
+  Kind mKind;
+  int mIndex;
+  int32_t mValue;  // the value written (kWrite only)
+};
+
+/**
+ * The library's process: the list of host controls (indices 1 .. count, in the order appended),
+ * their value traffic in either write mode, the gestures, the change counter and the idle work.
+ *
+ * The virtual operations below the "callbacks" line are what the library calls on the process;
+ * their defaults are the library's behaviour when the process does not answer. Everything runs
+ * on the thread on which the host calls the library; nothing here takes a lock.
+ */
+class CProcess {
+ public:
+  CProcess();
+  virtual ~CProcess();
+  CProcess(const CProcess&) = delete;
+  CProcess& operator=(const CProcess&) = delete;
+
+  // --- controls ---
+  /** Takes ownership; the first control appended gets index 1. Null is ignored. */
+  void AppendControl(CPluginControl* control);
+  int GetNumControls() const { return static_cast<int>(mControls.size()); }
+  bool ControlIndexInRange(int index) const { return index >= 1 && index <= GetNumControls(); }
+  /** The control at index, or null outside 1 .. count. */
+  CPluginControl* ControlAtIndex(int index) const;
+
+  /** Passes a value on in the current write mode; an invalid index is ignored (an error). */
+  RtasStatus WriteControlValue(int index, int32_t value);
+  /** Puts a value into the control (and the master-bypass flag); no callback, no count. */
+  RtasStatus StoreControlValue(int index, int32_t value);
+  RtasStatus ReadControlValue(int index, int32_t* out) const;
+  RtasStatus ReadControlDefault(int index, int32_t* out) const;
+  /** Gestures need not pair: an end without a begin, or two begins, are taken as they come. */
+  RtasStatus BeginControlGesture(int index);
+  RtasStatus EndControlGesture(int index);
+
+  /** The counter the host reads to learn that the settings changed. */
+  uint32_t GetChangeCounter() const { return mChangeCounter; }
+  void IncrementChangeCounter() { ++mChangeCounter; }
+
+  /** The library's own idle work: in host-message mode, delivers what the host sent back. */
+  void BaseIdle();
+  /** The library's idle entry: runs the process's idle callback. */
+  void Idle() { HostIdle(); }
+
+  // --- callbacks (overridden by the process) ---
+  /** The library stored a value in the control at index. */
+  virtual void ApplyHostValue(int index);
+  /** The host writes a control value. */
+  virtual RtasStatus SetHostControlValue(int index, int32_t value) { return WriteControlValue(index, value); }
+  virtual RtasStatus GetHostControlValue(int index, int32_t* out) { return ReadControlValue(index, out); }
+  virtual RtasStatus GetHostControlDefault(int index, int32_t* out) { return ReadControlDefault(index, out); }
+  virtual RtasStatus ReportControlAutomatable(int index, short* out);
+  /** The host control under the mouse, 0 for none. */
+  virtual RtasStatus GetControlUnderMouse(HostPoint point, int* out);
+  virtual RtasStatus SetControlHighlight(int index, bool on, short color);
+  virtual void HostIdle() { BaseIdle(); }
+
+  // --- host side: scripting and read-back ---
+  void SetControlWriteMode(ControlWriteMode mode) { mWriteMode = mode; }
+  ControlWriteMode GetControlWriteMode() const { return mWriteMode; }
+  /** The host sets a control (automation playback, an edit in the host): store, apply, count. */
+  RtasStatus HostSetControl(int index, int32_t value);
+  /** Every write and gesture received, in order. */
+  const std::vector<ControlEvent>& SentEvents() const { return mSentEvents; }
+  void ClearSentEvents() { mSentEvents.clear(); }
+  /** Values sent in host-message mode that the host has not yet passed back. */
+  int PendingHostMessages() const { return static_cast<int>(mPendingMessages.size()); }
+
+ protected:
+  /** The control index the library treats as the master bypass; 0 for none. */
+  int mMasterBypassIndex = 0;
+  /** On while the master-bypass control's value is above 0; read by the render path. */
+  std::atomic<bool> mMasterBypassed{false};
+
+ private:
+  struct PendingMessage {
+    int mIndex;
+    int32_t mValue;
+  };
+
+  std::vector<std::unique_ptr<CPluginControl>> mControls;
+  ControlWriteMode mWriteMode = ControlWriteMode::kDirect;
+  uint32_t mChangeCounter = 0;
+  std::vector<ControlEvent> mSentEvents;
+  std::vector<PendingMessage> mPendingMessages;
+};

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstdint>
+
+/** Status returned by the library's calls: 0 for success, a negative library error otherwise. */
+using RtasStatus = int32_t;
+
+constexpr RtasStatus kRtasNoErr = 0;
+/** A call named a control index outside 1 .. the number of registered controls. */
+constexpr RtasStatus kRtasErrBadControlIndex = -7010;
+/** A call needed something the process does not have (a null pointer, no such client). */
+constexpr RtasStatus kRtasErrBadArgument = -7011;
+
+/** A four-character code packed big-end first, as the host writes 'bypa': FourCC("bypa"). */
+constexpr uint32_t FourCC(const char (&code)[5]) {
+  return (uint32_t(uint8_t(code[0])) << 24) | (uint32_t(uint8_t(code[1])) << 16) |
+         (uint32_t(uint8_t(code[2])) << 8) | uint32_t(uint8_t(code[3]));
+}
+
+/** A point in a view, in the host's order (vertical first). */
+struct HostPoint {
+  short v = 0;
+  short h = 0;
+};
