@@ -82,6 +82,127 @@ class IPlugBase {
   virtual bool HandleMidiMessage(MidiShortMessage* msg);
 
   // ---- Saved state, presets and XML preset documents: declared and implemented in their own files ----
+
+  // State chunk (IPlugState.cpp): one native-endian double per parameter in index order, or the
+  // XML chunk form while mXmlStateMode is set. [main thread]
+
+  /**
+   * XML chunk form (a 32-bit length, then the text of a `PresetXMLTree` document) of values (one
+   * per parameter) named presetName (null: the empty text), appended behind what chunk holds.
+   * False, appending nothing, when nothing could be printed or the chunk cannot grow.
+   */
+  virtual bool SerializePresetParam2XMLString(const double* values, StateChunk* chunk, const char* presetName);
+  /** The XML chunk form of the current values, named after preset slot 0. */
+  virtual bool SerializeParams2XMLString(StateChunk* chunk);
+  /**
+   * Reads the XML chunk form at startPos. The whole document is checked before anything changes:
+   * on success sets slot 0's name and the named parameters (clamped), runs `ApplyParamChange`
+   * for every parameter and returns the position behind the text; on any failure returns 0 and
+   * changes nothing.
+   */
+  virtual int UnSerializeXMLString2Params(StateChunk* chunk, int startPos, bool flaggedOnly);
+  /** `SerializeParams`. [main thread; takes mPlugMutex] */
+  virtual bool WriteState(StateChunk* chunk);
+  /** `UnserializeParams` of every parameter. [main thread; takes mPlugMutex] */
+  virtual int ReadState(StateChunk* chunk, int startPos);
+  /** `UnserializeParams` with the flag. [main thread; takes mPlugMutex] */
+  virtual int ReadStateFlagged(StateChunk* chunk, int startPos, bool flaggedOnly);
+  /**
+   * Whether values[startIndex + i] equals every parameter i's current value in single precision
+   * (difference below 1e-5). Reads NParams() values from startIndex on: the caller supplies them.
+   * Always false in XML state mode. No lock.
+   */
+  virtual bool StateMatches(const double* values, int startIndex);
+  /**
+   * Appends every parameter's current value (8 bytes each) behind what chunk holds. False when
+   * the chunk cannot grow; the values appended so far stay. [main thread; takes mPlugMutex]
+   */
+  bool SerializeParams(StateChunk* chunk);
+  /**
+   * Sets the parameters from the values at startPos, clamped into their ranges (a stored NaN
+   * leaves its parameter unchanged; with flaggedOnly, parameters whose mRestoreFlag is clear keep
+   * their values but still consume their 8 bytes), then runs `ApplyParamChange` for every
+   * parameter in index order once all values are set. A chunk that runs short sets the first
+   * parameter lacking 8 bytes from 0.0 (clamped) and leaves the later ones. Returns the position
+   * behind the last value, -1 when the chunk ran short, or startPos when it is negative.
+   * [main thread; takes mPlugMutex]
+   */
+  int UnserializeParams(StateChunk* chunk, int startPos, bool flaggedOnly);
+  /** The first parameter, in index order, whose name equals name exactly; -1 when none does. */
+  int FindParamIndexByName(const char* name) const;
+
+  // XML preset files (IPlugXmlFiles.cpp). A file's path is basePath, folder and fileName joined
+  // as given, without a separator. No lock: they touch parameters and slots directly.
+
+  /**
+   * Saves the current values as a preset document. An empty presetName is first set to the name
+   * of slot mCurrentPreset (or left empty), and basePath is extended to the full path, both also
+   * when the save fails. flaggedOnly leaves out parameters whose mRestoreFlag is clear; withData
+   * adds a `Data` element holding data.
+   */
+  virtual bool SavePresetXMLFile(const WDL_String& vendor, const WDL_String& pluginName, const WDL_String& version,
+                                 WDL_String& basePath, const WDL_String& folder, const WDL_String& fileName,
+                                 WDL_String& presetName, bool flaggedOnly, bool withData, const WDL_String& data);
+  /** Whether the file loads and parses as XML of any kind. */
+  virtual bool CanLoadPresetXMLFile(const WDL_String& vendor, const WDL_String& pluginName, const WDL_String& version,
+                                    const WDL_String& basePath, const WDL_String& folder, const WDL_String& fileName);
+  /**
+   * Loads a preset document whose vendor and plug-in name match into the parameters (clamped;
+   * no `ApplyParamChange`: the caller runs it), its preset name into presetNameOut and, with
+   * withData, its `Data` text into dataOut. The whole file is checked first: false changes
+   * nothing.
+   */
+  virtual bool LoadPresetXMLFile(const WDL_String& vendor, const WDL_String& pluginName, const WDL_String& version,
+                                 const WDL_String& basePath, const WDL_String& folder, const WDL_String& fileName,
+                                 WDL_String& presetNameOut, bool flaggedOnly, bool withData, WDL_String& dataOut);
+  /**
+   * Loads a preset document into slot: its name, and one value per parameter, the document's
+   * (unclamped) where it names the parameter, the default elsewhere. The parameters do not
+   * change. The whole file is checked first: false leaves the slot as it was.
+   */
+  virtual bool LoadPresetXMLFileIntoPreset(const WDL_String& vendor, const WDL_String& pluginName,
+                                           const WDL_String& version, PresetSlot* slot, const WDL_String& basePath,
+                                           const WDL_String& folder, const WDL_String& fileName, bool flaggedOnly);
+
+  // Preset makers (IPlugPresets.cpp). [constructing thread, no lock]
+  //
+  // Each fills its slot (none: it does nothing): marks it filled, sets its name (cut to 255
+  // characters) and appends one value per parameter behind what the slot holds (the XML chunk
+  // form in XML state mode). The pair-list makers take a count and then that many pairs of an int
+  // index and a value; a parameter no pair names takes its current value, and so does one whose
+  // pair gives exactly kPresetValueNotGiven; a later pair for an index wins; a pair whose index
+  // names no parameter is skipped.
+  //
+  // The variadic makers read each value by its parameter's kind: an int for boolean, integer and
+  // enumeration parameters, a double otherwise (also for an index that names no parameter).
+  // Passing the other type is undefined behaviour: our own code calls the typed forms below.
+
+  /** The first unfilled slot from one value per parameter, in index order. */
+  virtual void MakePresetFromAllParams(const char* name, ...);
+  /** The first unfilled slot from a pair list. */
+  virtual void MakePresetFromNamedParams(const char* name, int nParamsNamed, ...);
+  /** The first unfilled slot from every parameter's default. */
+  virtual void MakePresetFromDefaults(const char* name);
+  /** Slot index, filled or not, from a pair list; an index outside the slots does nothing. */
+  virtual void MakePresetAtFromNamedParams(int index, const char* name, int nParamsNamed, ...);
+  /** The given slot from a pair list; null does nothing. */
+  virtual void FillPresetFromNamedParams(PresetSlot* slot, const char* name, int nParamsNamed, ...);
+  /** The given slot from the defaults; null does nothing. */
+  virtual void FillPresetFromDefaults(PresetSlot* slot, const char* name);
+  /** A new slot (mAppended set) behind the last one, from a pair list. */
+  virtual void AppendPresetFromNamedParams(const char* name, int nParamsNamed, ...);
+
+  // Typed forms: values and pairs carry doubles, so no kind can be misread.
+
+  /** As `MakePresetFromAllParams`; parameters past the end of values take their current value. */
+  void MakePresetFromValues(const char* name, std::span<const double> values);
+  void MakePresetFromPairs(const char* name, std::span<const PresetPair> pairs);
+  void MakePresetAtFromPairs(int index, const char* name, std::span<const PresetPair> pairs);
+  void FillPresetFromPairs(PresetSlot* slot, const char* name, std::span<const PresetPair> pairs);
+  void AppendPresetFromPairs(const char* name, std::span<const PresetPair> pairs);
+
+  /** Removes every unfilled slot; the others keep their order. [main thread] */
+  void DropEmptyPresets();
   // ---- (end of saved state, presets and XML preset documents) ----
 
   /** The host asked the editor window to resize; the request's third argument. [main thread] */
