@@ -3,10 +3,13 @@
 #include <cstdio>
 #include <cstring>
 
+#include "EditorSeam.h"
 #include "IGraphics.h"
 #include "Trace.h"
 
 namespace {
+
+MALVOREN_EDITOR_SEAM void DeleteEditor(IGraphics* graphics) { delete graphics; }
 
 void CopyTitle(char* dst, const char* src) {
   if (!src) src = "";
@@ -44,7 +47,7 @@ IPlugBase::IPlugBase(int nParams, const char* channelIOText, int nPresets, const
 
 IPlugBase::~IPlugBase() {
   // The editor goes first: its teardown may still read the parameters.
-  delete mAttachedGraphics;
+  DeleteEditor(mAttachedGraphics);
   mAttachedGraphics = nullptr;
   mParamList.Empty(true);
   mPresetSlots.Empty(true);  // last to first
@@ -85,7 +88,7 @@ void IPlugBase::SetParameterFromGUI1(int index, double value, bool isNormalized)
   ReportParamChange(index, normalized);
 }
 
-void IPlugBase::AdoptGraphics(IGraphics* graphics) {
+MALVOREN_EDITOR_SEAM void IPlugBase::AdoptGraphics(IGraphics* graphics) {
   if (!graphics || mAttachedGraphics) return;
   WDL_MutexLock lock(&mPlugMutex);
   graphics->CreateDrawBitmaps();
@@ -93,7 +96,7 @@ void IPlugBase::AdoptGraphics(IGraphics* graphics) {
   mAttachedGraphics = graphics;
 }
 
-void IPlugBase::RefreshAllParamControls() {
+MALVOREN_EDITOR_SEAM void IPlugBase::RefreshAllParamControls() {
   if (!mAttachedGraphics) return;
   for (int i = 0; i < NParams(); ++i) mAttachedGraphics->UpdateParamControls(i, GetParam(i)->mCurrent, false);
 }
