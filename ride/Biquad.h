@@ -1,0 +1,53 @@
+#pragma once
+
+/** Section types; a zero-filled section has type 0 and behaves like a designed one. */
+enum BiquadType {
+  kBiquadHighPass = 1,
+  kBiquadLowPass = 2,
+  kBiquadOversampleZero = 12,
+  kBiquadOversampleHold = 15,
+};
+
+/**
+ * One direct-form-I second-order section, a plain value type: zero-fill it, design it with a
+ * setter, then run it one sample at a time.
+ *
+ * The offset 1e-24 added to every input and every output keeps decaying states out of the
+ * subnormal range; it is part of the result. Designing never touches the state, so a corner
+ * frequency can change while audio runs. Not thread-safe: the owner serialises all calls.
+ */
+struct Biquad {
+  double x1, x2;  // last and one-before-last input, offset included
+  double y1, y2;  // last and one-before-last output
+  double a0, a1, a2, b0, b1, b2;
+  double a0n, a1n, a2n, b0n, b1n, b2n;  // the above divided by a0; a0n is 1.0
+  int type;
+
+  /** Second-order Butterworth high-pass (Q = 1/√2) at freq Hz for sampleRate Hz. */
+  void SetHighPass(double freq, double sampleRate);
+
+  /** Second-order Butterworth low-pass (Q = 1/√2) at freq Hz for sampleRate Hz. */
+  void SetLowPass(double freq, double sampleRate);
+
+  /** One sample in, one out. The two oversampling types advance the state by two samples. */
+  double Process(double x) {
+    if (type == kBiquadOversampleZero || type == kBiquadOversampleHold) {
+      return ProcessOversampled(x);
+    }
+    const double in = x + 1e-24;
+    return Step(in);
+  }
+
+ private:
+  // The difference equation on an input that already carries its offset; summed left to right.
+  double Step(double in) {
+    const double y = b0n * in + b1n * x1 + b2n * x2 - a1n * y1 - a2n * y2 + 1e-24;
+    x2 = x1;
+    x1 = in;
+    y2 = y1;
+    y1 = y;
+    return y;
+  }
+
+  double ProcessOversampled(double x);
+};

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <memory>
+
+/**
+ * A ring delay of whole samples that owns its buffer (move-only).
+ *
+ * A default line (no buffer, all counts 0) passes its input through. Only Allocate allocates;
+ * SetLength and Process never do, so the audio thread may call them. Not thread-safe.
+ * Invariants: 0 ≤ length ≤ capacity and, once a sample has been processed, position < capacity.
+ */
+struct DelayLine {
+  std::unique_ptr<double[]> buffer;  // capacity samples
+  int capacity = 0;
+  int length = 0;    // current delay in samples; 0 passes through
+  int position = 0;  // ring index of the next read and write
+
+  /** A new zeroed buffer of n samples, with the delay set to n and position 0. May throw
+   *  std::bad_alloc. [never on the audio thread] */
+  void Allocate(int n);
+
+  /** Changes the delay within the capacity; the contents and position stay, so a position past
+   *  the new length is read once and then wraps to 0. */
+  void SetLength(int n);
+
+  /** Pushes x and returns the sample pushed `length` calls ago. */
+  double Process(double x) {
+    if (length == 0) {
+      return x;
+    }
+    const double y = buffer[position];
+    buffer[position] = x;
+    // At or past, not only at: after a shrink the position can lie beyond the new length.
+    position = position + 1 >= length ? 0 : position + 1;
+    return y;
+  }
+};

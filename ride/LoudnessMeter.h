@@ -1,0 +1,89 @@
+#pragma once
+
+#include <cmath>
+
+#include "DbConversion.h"
+
+/** Meter types. Any other value behaves like kMeterSum. */
+enum LoudnessMeterType {
+  kMeterSum = 0,           // unweighted, p = L² + R²
+  kMeterMean = 1,          // unweighted, p = (L² + R²) × 0.5
+  kMeterMomentary = 2,     // K-weighted, T = 0.4 s whatever time is given
+  kMeterShortTerm = 3,     // K-weighted, T = 3.0 s whatever time is given
+  kMeterWeighted = 4,      // K-weighted, the given time
+  kMeterWeightedMean = 5,  // K-weighted, the given time, p halved
+};
+
+/**
+ * One second-order stage of the K-weighting, designed by bilinear transform from analogue
+ * parameters for the running rate. The offset 1e-25 on its input and its output keeps decaying
+ * states out of the subnormal range and is part of the result.
+ */
+struct KWeightingStage {
+  double x1, x2, y1, y2;
+  double fs;           // Hz, rate of the design
+  double f0;           // Hz, nominal corner; the design uses the constant π × f0 directly
+  double wQ, wK2, w1;  // numerator weights of the K/Q, K² and constant terms
+  double Q;
+  double K, K2;                    // tan(π × f0 / fs) and its square
+  double a0;                       // K2 + K / Q + 1
+  double a0n, a1, a2, b0, b1, b2;  // normalised; a0n is 1.0
+
+  /** The +4 dB high-frequency shelf (the pre-filter of the loudness standard) for fs Hz. */
+  void DesignShelf(double sampleRate);
+
+  /** The revised low-frequency B-curve high-pass for fs Hz. */
+  void DesignHighPass(double sampleRate);
+
+  double Process(double x) {
+    const double in = x + 1e-25;
+    // The sum is divided by a0n, which every design sets to exactly 1.0; x / 1.0 is x bit for bit,
+    // so the division is left out.
+    const double y = b0 * in + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2 + 1e-25;
+    x2 = x1;
+    x1 = in;
+    y2 = y1;
+    y1 = y;
+    return y;
+  }
+
+  void ClearState() { x1 = x2 = y1 = y2 = 0.0; }
+};
+
+/**
+ * A two-channel mean-square meter with optional K-weighting and exponential integration, a plain
+ * value type: zero-fill it, Init it, then feed it one sample pair at a time.
+ *
+ * The integration coefficient is 10^(-1 / (T × fs)), a power of ten: after T seconds of a steady
+ * signal the mean square has covered 90 % of its way. The level of a K-weighted meter is
+ * -0.691 + 10 × log10(ms), the loudness formula of ITU-R BS.1770. Not thread-safe.
+ */
+struct LoudnessMeter {
+  double ms;                  // integrated mean square
+  double coef;                // per-sample integration coefficient
+  KWeightingStage stages[4];  // channel 1 shelf, channel 1 high-pass, channel 2 shelf, 2 high-pass
+  int type;
+  double offset;  // factor on the root mean square: -0.691 dB for the weighted types, else 1.0
+
+  /** Sets the type, offset, coefficient and stages for sampleRate Hz, then clears the state. */
+  void Init(double seconds, double sampleRate, int meterType);
+
+  /** Silence: ms and the stage states to 0; coefficients and type stay. */
+  void ClearState();
+
+  /** One sample of each channel. */
+  void Process(double left, double right) {
+    if (type >= kMeterMomentary && type <= kMeterWeightedMean) {
+      left = stages[1].Process(stages[0].Process(left));
+      right = stages[3].Process(stages[2].Process(right));
+    }
+    double p = right * right + left * left;
+    if (type == kMeterMean || type == kMeterWeightedMean) {
+      p = p * 0.5;
+    }
+    ms = (ms - p) * coef + p;
+  }
+
+  /** The level in dB: LinearToDb(sqrt(ms) × offset). */
+  double LevelDb() const { return LinearToDb(std::sqrt(ms) * offset); }
+};

@@ -1,0 +1,299 @@
+// The ride loop computes some values once per block, shares logarithms and exponentials and
+// skips divisions by exactly 1.0. None of that may change a bit: it is compared here with a plain
+// per-sample transcription of the arithmetic, step by step, over many settings and block sizes.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "RideProcessor.h"
+#include "RideTestSignals.h"
+
+namespace {
+
+constexpr double kRate = 44100.0;
+
+// --- the reference: every operation as written, nothing hoisted or shared -----------------------
+
+double RefDbToLinear(double d) { return d > -144.0 ? std::exp(d * 0.11512925464970228) : 0.0; }
+
+double RefLinearToDb(double x) {
+  return std::fabs(x) > 6.309e-8 ? 8.685889638065037 * std::log(std::fabs(x)) : -144.0;
+}
+
+double RefBiquad(Biquad& s, double x) {
+  const double in = x + 1e-24;
+  const double y = s.b0n * in + s.b1n * s.x1 + s.b2n * s.x2 - s.a1n * s.y1 - s.a2n * s.y2 + 1e-24;
+  s.x2 = s.x1;
+  s.x1 = in;
+  s.y2 = s.y1;
+  s.y1 = y;
+  return y;
+}
+
+double RefStage(KWeightingStage& s, double x) {
+  const double in = x + 1e-25;
+  const double y =
+      (s.b0 * in + s.b1 * s.x1 + s.b2 * s.x2 - s.a1 * s.y1 - s.a2 * s.y2) / s.a0n + 1e-25;
+  s.x2 = s.x1;
+  s.x1 = in;
+  s.y2 = s.y1;
+  s.y1 = y;
+  return y;
+}
+
+void RefMeter(LoudnessMeter& m, double l, double r) {
+  if (m.type >= 2 && m.type <= 5) {
+    l = RefStage(m.stages[1], RefStage(m.stages[0], l));
+    r = RefStage(m.stages[3], RefStage(m.stages[2], r));
+  }
+  double p = r * r + l * l;
+  if (m.type == 1 || m.type == 5) {
+    p = p * 0.5;
+  }
+  m.ms = (m.ms - p) * m.coef + p;
+}
+
+double RefLevel(const LoudnessMeter& m) { return RefLinearToDb(std::sqrt(m.ms) * m.offset); }
+
+double RefGateLevel(const LoudnessMeter& m) {
+  const double x = std::fabs(std::sqrt(m.ms) * m.offset);
+  if (x <= 6.309e-8) {
+    return std::floor(-1439.5) / 10;
+  }
+  return std::floor(std::log(x) * 8.685889638065037 * 10 + 0.5) / 10;
+}
+
+struct RefLine {
+  std::vector<double> buffer;
+  int length = 0, position = 0;
+  double Process(double x) {
+    if (length == 0) {
+      return x;
+    }
+    const double y = buffer[position];
+    buffer[position] = x;
+    position = position + 1 >= length ? 0 : position + 1;
+    return y;
+  }
+};
+
+// The ride state as plain data, taken from a freshly set-up processor.
+struct Reference {
+  int mode, filterMode, noiseDetection, gainHold, ab, automation;
+  double noiseLevel, targetLevel, idleGain, rangeMin, rangeMax, smoothing, volume;
+  Biquad filters[12];
+  LoudnessMeter mainMeter, sideMeter, outputMeter, delayedMeter, noiseMeter;
+  RefLine delays[6];
+  double smoothedGain, lastActiveGain, currentGain, outputLevel, inputLevel;
+  int rideActive;
+  int openSamples = 0, closedSamples = 0;  // of the live gate, to show both states were met
+
+  explicit Reference(const RideProcessor& r)
+      : mode(r.mMode),
+        filterMode(r.mFilterMode),
+        noiseDetection(r.mNoiseDetection),
+        gainHold(r.mGainHold),
+        ab(r.mAB),
+        automation(r.mAutomation.load()),
+        noiseLevel(r.mNoiseLevel),
+        targetLevel(r.mTargetLevel),
+        idleGain(r.mIdleGain),
+        rangeMin(r.mRangeMin),
+        rangeMax(r.mRangeMax),
+        smoothing(r.mSmoothing),
+        volume(r.mVolume),
+        mainMeter(r.mMainMeter),
+        sideMeter(r.mSideMeter),
+        outputMeter(r.mOutputMeter),
+        delayedMeter(r.mDelayedMeter),
+        noiseMeter(r.mNoiseMeter),
+        smoothedGain(r.mSmoothedGain),
+        lastActiveGain(r.mLastActiveGain),
+        currentGain(r.mCurrentGain.load()),
+        outputLevel(r.mOutputLevel),
+        inputLevel(r.mInputLevel),
+        rideActive(r.mRideActive) {
+    std::copy(r.mFilters.begin(), r.mFilters.end(), filters);
+    for (int i = 0; i < 6; ++i) {
+      delays[i].buffer.assign(static_cast<size_t>(r.mDelays[i].capacity), 0.0);
+      delays[i].length = r.mDelays[i].length;
+    }
+  }
+
+  void Ride(const double* mainIn, const double* sideIn, double* out, int frames,
+            int connectedInputs, int connectedOutputs) {
+    const double* side =
+        mode > 0 && connectedInputs == 2 && connectedOutputs == 1 ? sideIn : mainIn;
+    for (int i = 0; i < frames; ++i) {
+      const double e = std::isfinite(mainIn[i]) ? mainIn[i] : 0.0;
+      const double f = std::isfinite(side[i]) ? side[i] : 0.0;
+      rideActive = 0;
+      double mL = e, mR = e, sL = f, sR = f;
+      if (filterMode == 1) {
+        const double a = RefBiquad(filters[0], e), b = RefBiquad(filters[1], e);
+        mL = RefBiquad(filters[2], a);
+        mR = RefBiquad(filters[3], b);
+        const double c = RefBiquad(filters[4], f), d = RefBiquad(filters[5], f);
+        sL = RefBiquad(filters[6], c);
+        sR = RefBiquad(filters[7], d);
+      }
+      double wanted = 0.0;
+      const LoudnessMeter* gate = nullptr;
+      if (mode == 0) {
+        RefMeter(sideMeter, mL, mR);
+        RefMeter(mainMeter, mL, mR);
+        RefMeter(noiseMeter, mL, mR);
+        gate = noiseDetection ? &noiseMeter : &mainMeter;
+      } else if (mode == 1) {
+        RefMeter(mainMeter, mL, mR);
+        RefMeter(sideMeter, sL, sR);
+        RefMeter(noiseMeter, sL, sR);
+        gate = noiseDetection ? &noiseMeter : &sideMeter;
+      } else if (mode == 2) {
+        RefMeter(mainMeter, mL, mR);
+        RefMeter(sideMeter, sL, sR);
+        RefMeter(noiseMeter, mL, mR);
+        gate = noiseDetection ? &noiseMeter : &mainMeter;
+      }
+      if (gate != nullptr) {
+        if (RefGateLevel(*gate) >= noiseLevel) {
+          ++openSamples;
+          rideActive = 1;
+          wanted = mode == 2 ? RefLevel(sideMeter) - RefLevel(mainMeter)
+                             : targetLevel - RefLevel(mainMeter);
+          lastActiveGain = wanted;
+        } else {
+          ++closedSamples;
+          wanted = gainHold == 1 ? lastActiveGain : idleGain;
+        }
+        if (rideActive == 1) {
+          wanted = std::min(std::max(wanted, rangeMin), rangeMax);
+        }
+      }
+      smoothedGain = (smoothedGain - wanted) * smoothing + wanted;
+      const double D = delays[0].Process(e);
+      const double E = delays[1].Process(e);
+      double G = 1.0;
+      if (ab == 0) {
+        if (automation == 2) {
+          G = RefDbToLinear(currentGain);
+        } else if (automation == 0 || automation == 1) {
+          G = RefDbToLinear(smoothedGain);
+        }
+      }
+      const double V = RefDbToLinear(volume);
+      out[i] = (E * G) * V;
+      double Dp = D, Ep = E;
+      if (filterMode == 1) {
+        const double a = RefBiquad(filters[8], D), b = RefBiquad(filters[9], E);
+        Dp = RefBiquad(filters[10], a);
+        Ep = RefBiquad(filters[11], b);
+      }
+      RefMeter(outputMeter, Dp * (G * V), (G * V) * Ep);
+      if (mode == 0) {
+        const double a = delays[2].Process(mL), b = delays[3].Process(mR);
+        RefMeter(delayedMeter, a, b);
+      } else if (mode == 1 || mode == 2) {
+        const double a = delays[2].Process(sL), b = delays[3].Process(sR);
+        RefMeter(delayedMeter, a, b);
+      }
+      outputLevel = RefLevel(outputMeter);
+      inputLevel = RefLevel(delayedMeter);
+      if (automation == 0 || automation == 1) {
+        currentGain = RefLinearToDb(delays[4].Process(RefDbToLinear(smoothedGain)));
+        rideActive = static_cast<int>(delays[5].Process(static_cast<double>(rideActive)));
+      } else if (automation == 2) {
+        rideActive = 0;
+      }
+    }
+  }
+};
+
+// --- the comparison ---------------------------------------------------------------------------
+
+struct Settings {
+  const char* name;
+  int mode = kModeInternal, filterMode = 0, noiseDetection = 0, gainHold = 0, ab = 0;
+  int automation = kAutomationOff;
+  double preDelayMs = 0.0, volume = 0.0, idleGain = 0.0, currentGain = 0.0;
+  int connectedInputs = 2, connectedOutputs = 1;
+};
+
+void Apply(const Settings& s, RideProcessor& r) {
+  r.mMode = s.mode;
+  r.mFilterMode = s.filterMode;
+  r.mNoiseDetection = s.noiseDetection;
+  r.mGainHold = s.gainHold;
+  r.mAB = s.ab;
+  r.mAutomation = s.automation;
+  r.mVolume = s.volume;
+  r.mIdleGain = s.idleGain;
+  r.mCurrentGain = s.currentGain;
+  r.mPreDelay = s.preDelayMs;
+  for (DelayLine& line : r.mDelays) {
+    line.SetLength(static_cast<int>(s.preDelayMs / 1000 * r.mDspSampleRate));
+  }
+}
+
+bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+TEST(RideBitExact, EqualsThePlainPerSampleArithmetic) {
+  const Settings settings[] = {
+      {"defaults"},
+      {"band filter", kModeInternal, 1},
+      {"side chain 1", kModeSideChain1, 1, 0, 1},
+      {"side chain 2, look-ahead", kModeSideChain2, 0, 0, 0, 0, kAutomationWrite, 100.0, -3.0},
+      {"side chain 2 unconnected", kModeSideChain2, 1, 0, 0, 0, kAutomationOff, 0, 0, 0, 0, 1, 1},
+      {"noise gate, hold", kModeInternal, 0, 1, 1, 0, kAutomationOff, 20.0},
+      {"idle gain, volume", kModeSideChain1, 0, 0, 0, 0, kAutomationOff, 0.0, 6.0, -12.0},
+      {"AB", kModeInternal, 1, 0, 0, 1, kAutomationWrite, 50.0, -6.0},
+      {"read", kModeSideChain2, 1, 1, 0, 0, kAutomationRead, 30.0, 0.0, 0.0, -4.5},
+      {"unknown automation", kModeSideChain1, 0, 0, 1, 0, 9, 10.0},
+      {"unknown mode", 5, 1, 0, 0, 0, kAutomationOff, 10.0},
+  };
+  const int frames = 6 * 44100;
+  const auto main = ride_test::Programme(
+      {{0.7, -30}, {1.2, -200}, {0.6, -12}, {2.0, -56}, {0.8, -24}, {0.5, -47.5}}, 997.0, kRate,
+      frames, 11);
+  auto side = ride_test::Programme({{0.9, -20}, {1.5, -200}, {0.5, -35}, {0.4, -80}}, 440.0, kRate,
+                                   frames, 12);
+  side[1234] = std::nan("");  // the non-finite guard is part of the arithmetic
+  // Irregular block sizes: every path that runs once per block meets every position.
+  const int blockSizes[] = {1, 7, 512, 300, 1024, 2, 64, 4096, 13};
+
+  for (const Settings& s : settings) {
+    RideProcessor ride;
+    Apply(s, ride);
+    Reference ref(ride);
+    std::vector<double> mainCopy = main, sideCopy = side;
+    std::vector<double> out(frames), refOut(frames);
+    int start = 0;
+    for (int b = 0; start < frames; ++b) {
+      const int count = std::min(blockSizes[b % std::size(blockSizes)], frames - start);
+      double* inputs[2] = {mainCopy.data() + start, sideCopy.data() + start};
+      double* outputs[1] = {out.data() + start};
+      ride.RideSamples(inputs, outputs, count, s.connectedInputs, s.connectedOutputs);
+      ref.Ride(main.data() + start, side.data() + start, refOut.data() + start, count,
+               s.connectedInputs, s.connectedOutputs);
+      start += count;
+      ASSERT_TRUE(SameBits(ride.mCurrentGain.load(), ref.currentGain)) << s.name << " @" << start;
+      ASSERT_TRUE(SameBits(ride.mOutputLevel, ref.outputLevel)) << s.name << " @" << start;
+      ASSERT_TRUE(SameBits(ride.mInputLevel, ref.inputLevel)) << s.name << " @" << start;
+      ASSERT_TRUE(SameBits(ride.mSmoothedGain, ref.smoothedGain)) << s.name << " @" << start;
+      ASSERT_TRUE(SameBits(ride.mLastActiveGain, ref.lastActiveGain)) << s.name << " @" << start;
+      ASSERT_EQ(ride.mRideActive, ref.rideActive) << s.name << " @" << start;
+    }
+    EXPECT_EQ(std::memcmp(out.data(), refOut.data(), out.size() * sizeof(double)), 0) << s.name;
+    EXPECT_TRUE(SameBits(ride.mNoiseMeter.ms, ref.noiseMeter.ms)) << s.name;
+    EXPECT_TRUE(SameBits(ride.mFilters[11].y1, ref.filters[11].y1)) << s.name;
+    if (s.mode >= kModeInternal && s.mode <= kModeSideChain2) {
+      EXPECT_GT(ref.openSamples, frames / 10) << s.name;
+      EXPECT_GT(ref.closedSamples, frames / 20) << s.name;
+    }
+  }
+}
+
+}  // namespace
