@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -39,12 +38,12 @@ class PresetXmlFiles : public testing::Test {
     std::ofstream(mFolder + name, std::ios::binary) << text;
   }
 
-  // Saves plug's values as mFolder + "presets/" + name with the vendor and name the loads expect.
+  // Saves plug's values as mFolder + name with the vendor and name the loads expect.
   bool Save(StatePlug& plug, const char* name, bool flaggedOnly = false, bool withData = false,
             const char* data = "") {
     WDL_String base(mFolder.c_str());
     WDL_String presetName("Saved");
-    return plug.SavePresetXMLFile(mVendor, mName, mVersion, base, WDL_String("presets/"), WDL_String(name), presetName,
+    return plug.SavePresetXMLFile(mVendor, mName, mVersion, base, WDL_String(""), WDL_String(name), presetName,
                                   flaggedOnly, withData, WDL_String(data));
   }
   bool Load(StatePlug& plug, const char* name, WDL_String* presetName, WDL_String* data, bool flaggedOnly = false,
@@ -135,12 +134,11 @@ TEST_F(PresetXmlFiles, ASaveThatCannotOpenItsFileFailsButStillFillsTheStrings) {
 }
 
 TEST_F(PresetXmlFiles, DataAndFlaggedOnly) {
-  fs::create_directory(mFolder + "presets");
   StatePlug source;
   source.SetValues(ChangedValues());
   source.GetParam(StatePlug::kCut)->mRestoreFlag = false;
   ASSERT_TRUE(Save(source, "f.xml", true, true, "abc"));
-  const std::string text = Read(mFolder + "presets/f.xml");
+  const std::string text = Read(mFolder + "f.xml");
   EXPECT_NE(text.find("<PluginVersion>1.0.18</PluginVersion>\n    <Data>abc</Data>\n    <Preset name=\"Saved\">"),
             std::string::npos)
       << text;
@@ -149,7 +147,6 @@ TEST_F(PresetXmlFiles, DataAndFlaggedOnly) {
   StatePlug target;
   WDL_String presetName;
   WDL_String data("old");
-  std::rename((mFolder + "presets/f.xml").c_str(), (mFolder + "f.xml").c_str());
   ASSERT_TRUE(Load(target, "f.xml", &presetName, &data, false, false));
   EXPECT_STREQ(data.Get(), "old");  // without withData
   ASSERT_TRUE(Load(target, "f.xml", &presetName, &data, false, true));
@@ -184,7 +181,7 @@ TEST_F(PresetXmlFiles, RejectsBadFilesWithNothingChanged) {
   StatePlug source;
   source.SetValues(ChangedValues());
   ASSERT_TRUE(Save(source, "good.xml"));
-  const std::string good = Read(mFolder + "presets/good.xml");
+  const std::string good = Read(mFolder + "good.xml");
   std::string foreign = good;
   foreign.replace(foreign.find("</Parameter>"), 0, "<Other />");
   std::string vendor = good;

@@ -10,14 +10,14 @@
 
 namespace {
 
-// The chunk form of text: its 32-bit length, then the text.
-StateChunk XmlChunk(const std::string& text, int32_t length) {
-  StateChunk chunk;
-  chunk.Append(&length, 4);
-  chunk.Append(text.data(), static_cast<int>(text.size()));
-  return chunk;
-}
-StateChunk XmlChunk(const std::string& text) { return XmlChunk(text, static_cast<int32_t>(text.size())); }
+// The chunk form of text: a 32-bit length (the text's own unless given), then the text.
+struct XmlChunk : StateChunk {
+  explicit XmlChunk(const std::string& text) : XmlChunk(text, static_cast<int32_t>(text.size())) {}
+  XmlChunk(const std::string& text, int32_t length) {
+    Append(&length, 4);
+    Append(text.data(), static_cast<int>(text.size()));
+  }
+};
 
 std::string ChunkText(const StateChunk& chunk, int pos = 0) {
   int32_t length = 0;
@@ -126,7 +126,7 @@ TEST_P(PresetXmlRead, AppliesTheWholeDocumentOrNothing) {
   const ReadCase& c = GetParam();
   StatePlug plug;
   plug.GetParam(7)->mRestoreFlag = false;
-  StateChunk chunk = XmlChunk(c.document);
+  XmlChunk chunk(c.document);
   const std::vector<double> before = plug.Values();
 
   const int pos = plug.UnSerializeXMLString2Params(&chunk, 0, true);
@@ -197,7 +197,7 @@ TEST(PresetXml, RejectsLengthsAndPositionsOutsideTheChunk) {
   const std::string document = Document(kCutAndGain);
   struct Case {
     const char* what;
-    StateChunk chunk;
+    XmlChunk chunk;
     int startPos;
   };
   Case cases[] = {
@@ -223,7 +223,7 @@ TEST(PresetXml, TextStopsAtANulInsideTheStoredLength) {
   const size_t stored = document.size();
   document += std::string("\0<junk", 6);
   StatePlug plug;
-  StateChunk chunk = XmlChunk(document);
+  XmlChunk chunk(document);
   EXPECT_EQ(plug.UnSerializeXMLString2Params(&chunk, 0, false), chunk.Size());
   EXPECT_EQ(plug.GetParam(StatePlug::kCut)->mCurrent, 500.0);
   EXPECT_LT(stored, document.size());
@@ -238,7 +238,7 @@ TEST(PresetXml, WritesTinyValuesAsZeroAndCutsLongPresetNames) {
   EXPECT_NE(ChunkText(chunk).find("<Param name=\"P5\" val=\"0.000000\" />"), std::string::npos);
 
   const std::string longName(400, 'x');
-  StateChunk named = XmlChunk(Document(kCutAndGain, "name=\"" + longName + "\""));
+  XmlChunk named(Document(kCutAndGain, "name=\"" + longName + "\""));
   EXPECT_EQ(plug.UnSerializeXMLString2Params(&named, 0, false), named.Size());
   EXPECT_EQ(std::string(plug.mPresetSlots.Get(0)->mName), longName.substr(0, 255));
 }

@@ -23,11 +23,12 @@ std::vector<unsigned char> Bytes(const StateChunk& chunk, int from, int count) {
   return std::vector<unsigned char>(chunk.Data() + from, chunk.Data() + from + count);
 }
 
-StateChunk ChunkOf(const std::vector<double>& values) {
-  StateChunk chunk;
-  for (double value : values) chunk.AppendDouble(value);
-  return chunk;
-}
+// A chunk holding values in the plain layout.
+struct ChunkOf : StateChunk {
+  explicit ChunkOf(const std::vector<double>& values) {
+    for (double value : values) AppendDouble(value);
+  }
+};
 
 // Distinct in-range values for the 30 configured parameters, 0.0 for the others.
 std::vector<double> SampleValues() {
@@ -88,7 +89,7 @@ class StateChunkRead : public testing::TestWithParam<ShortReadCase> {};
 
 TEST_P(StateChunkRead, ReturnsThePositionSetsWhatWasThereAndAlwaysAppliesAll) {
   const ShortReadCase& c = GetParam();
-  StateChunk full = ChunkOf(SampleValues());
+  ChunkOf full(SampleValues());
   for (int i = 0; i < 12; ++i) full.AppendDouble(99.0);  // 400 bytes
   StateChunk chunk;
   chunk.Append(full.Data(), c.chunkBytes);
@@ -121,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(StateChunk, ReadsFromAStartPositionInsideTheChunk) {
   StateChunk chunk;
   chunk.Append("abc", 3);
-  const StateChunk state = ChunkOf(SampleValues());
+  ChunkOf state(SampleValues());
   chunk.Append(state.Data(), state.Size());
   StatePlug plug;
   EXPECT_EQ(plug.ReadState(&chunk, 3), 307);
@@ -136,7 +137,7 @@ TEST(StateChunk, ClampsStoredValuesAndKeepsANaNOut) {
   stored[StatePlug::kMode] = -std::numeric_limits<double>::infinity();
   stored[StatePlug::kNegative] = std::numeric_limits<double>::quiet_NaN();
   stored[5] = 1.3;  // not rounded to the 0.5 step
-  StateChunk chunk = ChunkOf(stored);
+  ChunkOf chunk(stored);
 
   StatePlug plug;
   EXPECT_EQ(plug.ReadState(&chunk, 0), 304);
@@ -152,7 +153,7 @@ TEST(StateChunk, ClampsStoredValuesAndKeepsANaNOut) {
 }
 
 TEST(StateChunk, FlaggedOnlySkipsUnflaggedParametersButConsumesTheirBytes) {
-  StateChunk chunk = ChunkOf(SampleValues());
+  ChunkOf chunk(SampleValues());
   StatePlug plug;
   plug.GetParam(StatePlug::kCut)->mRestoreFlag = false;
 
@@ -183,7 +184,7 @@ TEST(StateChunk, MatchesInSinglePrecision) {
   };
   for (const Case& c : cases) {
     StatePlug plug;
-    std::vector<double> stored(2, 0.0);  // one value in front: startIndex 1
+    std::vector<double> stored(1, -77.0);  // one value in front: startIndex 1
     for (double value : plug.Values()) stored.push_back(value);
     stored.push_back(0.0);
     plug.GetParam(StatePlug::kCut)->mCurrent = c.current;
@@ -201,7 +202,7 @@ TEST(StateChunk, NeverMatchesInXmlStateMode) {
 }
 
 TEST(StateChunk, BoundsEveryRead) {
-  StateChunk chunk = ChunkOf({1.0, 2.0});
+  ChunkOf chunk(std::vector<double>{1.0, 2.0});
   double value = 7.0;
   EXPECT_TRUE(chunk.Read(8, &value, 8));
   EXPECT_EQ(value, 2.0);
