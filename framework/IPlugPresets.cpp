@@ -40,19 +40,22 @@ std::vector<double> ValuesFromPairs(const IPlugBase& plug, std::span<const Prese
   const int count = plug.NParams();
   std::vector<double> values(static_cast<size_t>(count), kPresetValueNotGiven);
   for (const PresetPair& pair : pairs) {
-    if (pair.mIndex >= 0 && pair.mIndex < count) values[static_cast<size_t>(pair.mIndex)] = pair.mValue;
+    if (pair.mIndex >= 0 && pair.mIndex < count)
+      values[static_cast<size_t>(pair.mIndex)] = pair.mValue;
   }
   // The current value, not the default: a preset made at construction captures the state the
   // plug-in is in at that point.
   for (int i = 0; i < count; ++i) {
-    if (values[static_cast<size_t>(i)] == kPresetValueNotGiven) values[static_cast<size_t>(i)] = plug.GetParam(i)->mCurrent;
+    if (values[static_cast<size_t>(i)] == kPresetValueNotGiven)
+      values[static_cast<size_t>(i)] = plug.GetParam(i)->mCurrent;
   }
   return values;
 }
 
 std::vector<double> DefaultValues(const IPlugBase& plug) {
   std::vector<double> values(static_cast<size_t>(plug.NParams()));
-  for (int i = 0; i < plug.NParams(); ++i) values[static_cast<size_t>(i)] = plug.GetParam(i)->mInitialValue;
+  for (int i = 0; i < plug.NParams(); ++i)
+    values[static_cast<size_t>(i)] = plug.GetParam(i)->mInitialValue;
   return values;
 }
 
@@ -64,7 +67,8 @@ void CopyPresetName(PresetSlot* slot, const char* name) {
 }
 
 // Marks the slot filled, names it and appends the values behind what it already holds.
-void FillSlot(IPlugBase* plug, PresetSlot* slot, const char* name, const std::vector<double>& values) {
+void FillSlot(IPlugBase* plug, PresetSlot* slot, const char* name,
+              const std::vector<double>& values) {
   slot->mInitialized = true;
   CopyPresetName(slot, name);
   if (plug->mXmlStateMode) {
@@ -84,7 +88,8 @@ void IPlugBase::MakePresetFromAllParams(const char* name, ...) {
   va_start(args, name);
   for (int i = 0; i < NParams(); ++i) {
     const int kind = GetParam(i)->mKind;
-    const bool isDiscrete = kind == kParamKindBool || kind == kParamKindInt || kind == kParamKindEnum;
+    const bool isDiscrete =
+        kind == kParamKindBool || kind == kParamKindInt || kind == kParamKindEnum;
     values[static_cast<size_t>(i)] = isDiscrete ? va_arg(args, int) : va_arg(args, double);
   }
   va_end(args);
@@ -117,7 +122,8 @@ void IPlugBase::MakePresetAtFromNamedParams(int index, const char* name, int nPa
   FillSlot(this, slot, name, ValuesFromPairs(*this, pairs));
 }
 
-void IPlugBase::FillPresetFromNamedParams(PresetSlot* slot, const char* name, int nParamsNamed, ...) {
+void IPlugBase::FillPresetFromNamedParams(PresetSlot* slot, const char* name, int nParamsNamed,
+                                          ...) {
   if (!slot) return;
   va_list args;
   va_start(args, nParamsNamed);
@@ -144,7 +150,9 @@ void IPlugBase::MakePresetFromValues(const char* name, std::span<const double> v
   if (!slot) return;
   std::vector<double> all(static_cast<size_t>(NParams()));
   for (int i = 0; i < NParams(); ++i) {
-    all[static_cast<size_t>(i)] = static_cast<size_t>(i) < values.size() ? values[static_cast<size_t>(i)] : GetParam(i)->mCurrent;
+    all[static_cast<size_t>(i)] = static_cast<size_t>(i) < values.size()
+                                      ? values[static_cast<size_t>(i)]
+                                      : GetParam(i)->mCurrent;
   }
   FillSlot(this, slot, name, all);
 }
@@ -155,13 +163,15 @@ void IPlugBase::MakePresetFromPairs(const char* name, std::span<const PresetPair
   FillSlot(this, slot, name, ValuesFromPairs(*this, pairs));
 }
 
-void IPlugBase::MakePresetAtFromPairs(int index, const char* name, std::span<const PresetPair> pairs) {
+void IPlugBase::MakePresetAtFromPairs(int index, const char* name,
+                                      std::span<const PresetPair> pairs) {
   PresetSlot* slot = mPresetSlots.Get(index);
   if (!slot) return;
   FillSlot(this, slot, name, ValuesFromPairs(*this, pairs));
 }
 
-void IPlugBase::FillPresetFromPairs(PresetSlot* slot, const char* name, std::span<const PresetPair> pairs) {
+void IPlugBase::FillPresetFromPairs(PresetSlot* slot, const char* name,
+                                    std::span<const PresetPair> pairs) {
   if (!slot) return;
   FillSlot(this, slot, name, ValuesFromPairs(*this, pairs));
 }

@@ -9,7 +9,9 @@
 
 bool IPlugBase::WriteState(StateChunk* chunk) { return SerializeParams(chunk); }
 
-int IPlugBase::ReadState(StateChunk* chunk, int startPos) { return UnserializeParams(chunk, startPos, false); }
+int IPlugBase::ReadState(StateChunk* chunk, int startPos) {
+  return UnserializeParams(chunk, startPos, false);
+}
 
 int IPlugBase::ReadStateFlagged(StateChunk* chunk, int startPos, bool flaggedOnly) {
   return UnserializeParams(chunk, startPos, flaggedOnly);
@@ -39,7 +41,8 @@ int IPlugBase::UnserializeParams(StateChunk* chunk, int startPos, bool flaggedOn
       EmitTrace("UnserializeParams", __LINE__, "%d %s %f", i, param->NameString(), param->mCurrent);
       double value = 0.0;
       int next = -1;
-      if (chunk->Read(pos, &value, static_cast<int>(sizeof value))) next = pos + static_cast<int>(sizeof value);
+      if (chunk->Read(pos, &value, static_cast<int>(sizeof value)))
+        next = pos + static_cast<int>(sizeof value);
       if (!flaggedOnly || param->mRestoreFlag) RestoreParamValue(param, value);
       pos = next;
       if (pos < 0) break;
@@ -55,7 +58,8 @@ bool IPlugBase::StateMatches(const double* values, int startIndex) {
   if (mXmlStateMode || !values) return false;
   bool equal = true;
   for (int i = 0; i < NParams(); ++i) {
-    const float difference = static_cast<float>(GetParam(i)->mCurrent) - static_cast<float>(values[startIndex + i]);
+    const float difference =
+        static_cast<float>(GetParam(i)->mCurrent) - static_cast<float>(values[startIndex + i]);
     // Written so that a NaN difference counts as unequal.
     if (!(std::fabs(static_cast<double>(difference)) < 1e-5)) equal = false;
   }

@@ -16,8 +16,8 @@
 namespace {
 
 // values[i] for parameter i; traceName names the trace point of each parameter.
-bool AppendXmlChunk(IPlugBase* plug, const double* values, const char* presetName, const char* traceName,
-                    StateChunk* chunk) {
+bool AppendXmlChunk(IPlugBase* plug, const double* values, const char* presetName,
+                    const char* traceName, StateChunk* chunk) {
   if (!chunk) return false;
   PresetXmlContent content;
   content.mVendor = plug->mVendorText.Get();
@@ -51,7 +51,8 @@ int IPlugBase::FindParamIndexByName(const char* name) const {
   return -1;
 }
 
-bool IPlugBase::SerializePresetParam2XMLString(const double* values, StateChunk* chunk, const char* presetName) {
+bool IPlugBase::SerializePresetParam2XMLString(const double* values, StateChunk* chunk,
+                                               const char* presetName) {
   if (!values) return false;
   return AppendXmlChunk(this, values, presetName, "SerializePresetParam2XMLString", chunk);
 }
@@ -60,7 +61,8 @@ bool IPlugBase::SerializeParams2XMLString(StateChunk* chunk) {
   std::vector<double> values(static_cast<size_t>(NParams()));
   for (int i = 0; i < NParams(); ++i) values[static_cast<size_t>(i)] = GetParam(i)->mCurrent;
   const PresetSlot* first = mPresetSlots.Get(0);
-  return AppendXmlChunk(this, values.data(), first ? first->mName : "", "SerializeParams2XMLString", chunk);
+  return AppendXmlChunk(this, values.data(), first ? first->mName : "", "SerializeParams2XMLString",
+                        chunk);
 }
 
 int IPlugBase::UnSerializeXMLString2Params(StateChunk* chunk, int startPos, bool flaggedOnly) {
@@ -78,10 +80,13 @@ int IPlugBase::UnSerializeXMLString2Params(StateChunk* chunk, int startPos, bool
   // The whole document is read and checked before anything changes, so a document that fails
   // anywhere leaves every parameter and the slot name as they were.
   PresetXmlContent content;
-  if (!PresetXmlDocument::ReadText(text.c_str(), mVendorText.Get(), mPluginNameText.Get(), &content)) return 0;
+  if (!PresetXmlDocument::ReadText(text.c_str(), mVendorText.Get(), mPluginNameText.Get(),
+                                   &content))
+    return 0;
 
   if (PresetSlot* first = mPresetSlots.Get(0)) {
-    const size_t nameLength = std::min(content.mPresetName.size(), static_cast<size_t>(PresetSlot::kNameSize - 1));
+    const size_t nameLength =
+        std::min(content.mPresetName.size(), static_cast<size_t>(PresetSlot::kNameSize - 1));
     std::memcpy(first->mName, content.mPresetName.data(), nameLength);
     first->mName[nameLength] = '\0';
   }
@@ -90,7 +95,8 @@ int IPlugBase::UnSerializeXMLString2Params(StateChunk* chunk, int startPos, bool
     const int index = FindParamIndexByName(entry.mName.c_str());
     IParam* param = GetParam(index);
     if (!param) continue;
-    EmitTrace("UnSerializeXMLString2Params", __LINE__, "%d %s %f", index, param->NameString(), param->mCurrent);
+    EmitTrace("UnSerializeXMLString2Params", __LINE__, "%d %s %f", index, param->NameString(),
+              param->mCurrent);
     if (!flaggedOnly || param->mRestoreFlag) RestoreParamValue(param, entry.mValue);
   }
   for (int i = 0; i < NParams(); ++i) ApplyParamChange(i);

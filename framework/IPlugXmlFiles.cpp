@@ -12,7 +12,8 @@
 
 namespace {
 
-WDL_String JoinPath(const WDL_String& basePath, const WDL_String& folder, const WDL_String& fileName) {
+WDL_String JoinPath(const WDL_String& basePath, const WDL_String& folder,
+                    const WDL_String& fileName) {
   WDL_String path(basePath.Get());
   path.Append(folder.Get());
   path.Append(fileName.Get());
@@ -21,9 +22,11 @@ WDL_String JoinPath(const WDL_String& basePath, const WDL_String& folder, const 
 
 }  // namespace
 
-bool IPlugBase::SavePresetXMLFile(const WDL_String& vendor, const WDL_String& pluginName, const WDL_String& version,
-                                  WDL_String& basePath, const WDL_String& folder, const WDL_String& fileName,
-                                  WDL_String& presetName, bool flaggedOnly, bool withData, const WDL_String& data) {
+bool IPlugBase::SavePresetXMLFile(const WDL_String& vendor, const WDL_String& pluginName,
+                                  const WDL_String& version, WDL_String& basePath,
+                                  const WDL_String& folder, const WDL_String& fileName,
+                                  WDL_String& presetName, bool flaggedOnly, bool withData,
+                                  const WDL_String& data) {
   if (presetName.GetLength() == 0) {
     const PresetSlot* current = mPresetSlots.Get(mCurrentPreset);
     presetName.Set(current ? current->mName : "");
@@ -47,17 +50,20 @@ bool IPlugBase::SavePresetXMLFile(const WDL_String& vendor, const WDL_String& pl
 }
 
 bool IPlugBase::CanLoadPresetXMLFile(const WDL_String&, const WDL_String&, const WDL_String&,
-                                     const WDL_String& basePath, const WDL_String& folder, const WDL_String& fileName) {
+                                     const WDL_String& basePath, const WDL_String& folder,
+                                     const WDL_String& fileName) {
   return PresetXmlDocument::IsLoadableFile(JoinPath(basePath, folder, fileName).Get());
 }
 
-bool IPlugBase::LoadPresetXMLFile(const WDL_String& vendor, const WDL_String& pluginName, const WDL_String&,
-                                  const WDL_String& basePath, const WDL_String& folder, const WDL_String& fileName,
-                                  WDL_String& presetNameOut, bool flaggedOnly, bool withData, WDL_String& dataOut) {
+bool IPlugBase::LoadPresetXMLFile(const WDL_String& vendor, const WDL_String& pluginName,
+                                  const WDL_String&, const WDL_String& basePath,
+                                  const WDL_String& folder, const WDL_String& fileName,
+                                  WDL_String& presetNameOut, bool flaggedOnly, bool withData,
+                                  WDL_String& dataOut) {
   // The whole file is read and checked first, so a file that fails anywhere changes nothing.
   PresetXmlContent content;
-  if (!PresetXmlDocument::ReadFile(JoinPath(basePath, folder, fileName).Get(), vendor.Get(), pluginName.Get(),
-                                   &content)) {
+  if (!PresetXmlDocument::ReadFile(JoinPath(basePath, folder, fileName).Get(), vendor.Get(),
+                                   pluginName.Get(), &content)) {
     return false;
   }
   if (withData && content.mHasData) dataOut.Set(content.mData.c_str());
@@ -72,12 +78,13 @@ bool IPlugBase::LoadPresetXMLFile(const WDL_String& vendor, const WDL_String& pl
 }
 
 bool IPlugBase::LoadPresetXMLFileIntoPreset(const WDL_String& vendor, const WDL_String& pluginName,
-                                            const WDL_String&, PresetSlot* slot, const WDL_String& basePath,
-                                            const WDL_String& folder, const WDL_String& fileName, bool flaggedOnly) {
+                                            const WDL_String&, PresetSlot* slot,
+                                            const WDL_String& basePath, const WDL_String& folder,
+                                            const WDL_String& fileName, bool flaggedOnly) {
   if (!slot) return false;
   PresetXmlContent content;
-  if (!PresetXmlDocument::ReadFile(JoinPath(basePath, folder, fileName).Get(), vendor.Get(), pluginName.Get(),
-                                   &content)) {
+  if (!PresetXmlDocument::ReadFile(JoinPath(basePath, folder, fileName).Get(), vendor.Get(),
+                                   pluginName.Get(), &content)) {
     return false;
   }
 
@@ -100,8 +107,9 @@ bool IPlugBase::LoadPresetXMLFileIntoPreset(const WDL_String& vendor, const WDL_
   // Serialised aside first and then copied in, so the slot only changes once all of it can.
   StateChunk stored;
   const bool serialised =
-      mXmlStateMode ? SerializePresetParam2XMLString(values.data(), &stored, name)
-                    : stored.Append(values.data(), static_cast<int>(values.size() * sizeof(double)));
+      mXmlStateMode
+          ? SerializePresetParam2XMLString(values.data(), &stored, name)
+          : stored.Append(values.data(), static_cast<int>(values.size() * sizeof(double)));
   if (!serialised || !slot->mValues.Assign(stored)) return false;
   slot->mInitialized = true;
   std::memcpy(slot->mName, name, nameLength + 1);

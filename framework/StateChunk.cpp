@@ -8,7 +8,9 @@ bool StateChunk::Append(const void* bytes, int count) {
   const int oldSize = Size();
   if (count > INT_MAX - oldSize) return false;
   if (!mBytes.Resize(oldSize + count)) return false;
-  if (count > 0) std::memcpy(static_cast<unsigned char*>(mBytes.Get()) + oldSize, bytes, static_cast<size_t>(count));
+  if (count > 0)
+    std::memcpy(static_cast<unsigned char*>(mBytes.Get()) + oldSize, bytes,
+                static_cast<size_t>(count));
   return true;
 }
 

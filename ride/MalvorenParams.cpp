@@ -14,12 +14,13 @@ constexpr int kDouble = kParamKindDouble;
 // (CurrentGain, NoiseLevel, IdleGain, ScopeReset, GainHold, EnableNoiseDetection,
 // NoiseDetectionTiming and the unconfigured indices) keep their current values.
 constexpr int kResetPresetParams[] = {
-    kFiltermode, kLowCut,     kHighCut,    kInputmode, kTargetLevel, kSensitivityMode,
-    kPreDelay,   kRangeMin,   kRangeMax,   kVolume,    kAB,          kAutomation,
-    kSync,       kXScale,     kXOffset,    kYScale,    kYOffset,     kInputOnOff,
-    kOutputOnOff, kGainOnOff, kRideOnOff,  kPauseOnOff, kScreenOn,
+    kFiltermode,  kLowCut,    kHighCut,   kInputmode,  kTargetLevel, kSensitivityMode,
+    kPreDelay,    kRangeMin,  kRangeMax,  kVolume,     kAB,          kAutomation,
+    kSync,        kXScale,    kXOffset,   kYScale,     kYOffset,     kInputOnOff,
+    kOutputOnOff, kGainOnOff, kRideOnOff, kPauseOnOff, kScreenOn,
 };
-constexpr int kNumResetPresetParams = static_cast<int>(sizeof(kResetPresetParams) / sizeof(kResetPresetParams[0]));
+constexpr int kNumResetPresetParams =
+    static_cast<int>(sizeof(kResetPresetParams) / sizeof(kResetPresetParams[0]));
 
 }  // namespace
 
@@ -73,7 +74,8 @@ bool ConfigureMalvorenParam(IParam* param, int index, double defaultValue) {
   if (!param || !spec) return false;
   switch (spec->mKind) {
     case kParamKindEnum:
-      param->ConfigureEnum(spec->mName, static_cast<int>(defaultValue), spec->mNumDisplayTexts, spec->mLabel, "");
+      param->ConfigureEnum(spec->mName, static_cast<int>(defaultValue), spec->mNumDisplayTexts,
+                           spec->mLabel, "");
       for (int value = 0; value < spec->mNumDisplayTexts; ++value) {
         param->AddDisplayText(value, spec->mDisplayTexts[value]);
       }
@@ -83,7 +85,8 @@ bool ConfigureMalvorenParam(IParam* param, int index, double defaultValue) {
                           static_cast<int>(spec->mMax), spec->mLabel, "");
       break;
     default:
-      param->ConfigureDouble(spec->mName, defaultValue, spec->mMin, spec->mMax, spec->mStep, spec->mLabel, "", 1.0);
+      param->ConfigureDouble(spec->mName, defaultValue, spec->mMin, spec->mMax, spec->mStep,
+                             spec->mLabel, "", 1.0);
       if (spec->mShape != 1.0) param->SetShapeExponent(spec->mShape);
       break;
   }

@@ -49,13 +49,13 @@ inline constexpr int kNumConfiguredParams = 30;
 struct MalvorenParamSpec {
   int mIndex;
   const char* mName;
-  int mKind;        // kParamKindInt, kParamKindEnum or kParamKindDouble
-  double mMin;      // as declared; the integer configuration raises a max at or below min to min + 1
+  int mKind;    // kParamKindInt, kParamKindEnum or kParamKindDouble
+  double mMin;  // as declared; the integer configuration raises a max at or below min to min + 1
   double mMax;
   double mStep;     // doubles only; the discrete kinds step by 1
   double mDefault;  // plain value
   const char* mLabel;
-  double mShape;    // exponent of the normalized-to-plain curve, set after configuring with 1
+  double mShape;  // exponent of the normalized-to-plain curve, set after configuring with 1
   int mNumDisplayTexts;
   const char* mDisplayTexts[3];  // texts of the values 0, 1, 2 of an enumeration
 };

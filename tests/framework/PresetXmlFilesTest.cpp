@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
@@ -6,8 +7,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 #include "StatePlug.h"
 
@@ -43,17 +42,20 @@ class PresetXmlFiles : public testing::Test {
             const char* data = "") {
     WDL_String base(mFolder.c_str());
     WDL_String presetName("Saved");
-    return plug.SavePresetXMLFile(mVendor, mName, mVersion, base, WDL_String(""), WDL_String(name), presetName,
-                                  flaggedOnly, withData, WDL_String(data));
+    return plug.SavePresetXMLFile(mVendor, mName, mVersion, base, WDL_String(""), WDL_String(name),
+                                  presetName, flaggedOnly, withData, WDL_String(data));
   }
-  bool Load(StatePlug& plug, const char* name, WDL_String* presetName, WDL_String* data, bool flaggedOnly = false,
-            bool withData = true) {
-    return plug.LoadPresetXMLFile(mVendor, mName, mVersion, WDL_String(mFolder.c_str()), WDL_String(""),
-                                  WDL_String(name), *presetName, flaggedOnly, withData, *data);
+  bool Load(StatePlug& plug, const char* name, WDL_String* presetName, WDL_String* data,
+            bool flaggedOnly = false, bool withData = true) {
+    return plug.LoadPresetXMLFile(mVendor, mName, mVersion, WDL_String(mFolder.c_str()),
+                                  WDL_String(""), WDL_String(name), *presetName, flaggedOnly,
+                                  withData, *data);
   }
-  bool LoadIntoPreset(StatePlug& plug, PresetSlot* slot, const char* name, bool flaggedOnly = false) {
-    return plug.LoadPresetXMLFileIntoPreset(mVendor, mName, mVersion, slot, WDL_String(mFolder.c_str()),
-                                            WDL_String(""), WDL_String(name), flaggedOnly);
+  bool LoadIntoPreset(StatePlug& plug, PresetSlot* slot, const char* name,
+                      bool flaggedOnly = false) {
+    return plug.LoadPresetXMLFileIntoPreset(mVendor, mName, mVersion, slot,
+                                            WDL_String(mFolder.c_str()), WDL_String(""),
+                                            WDL_String(name), flaggedOnly);
   }
 
   std::string mFolder;
@@ -79,8 +81,9 @@ TEST_F(PresetXmlFiles, StateAndPresetsRoundTripThroughAFile) {
   WDL_String base(mFolder.c_str());
   WDL_String presetName;  // empty: takes the name of the current slot
   std::strcpy(source.mPresetSlots.Get(0)->mName, "Current");
-  ASSERT_TRUE(source.SavePresetXMLFile(mVendor, mName, mVersion, base, WDL_String("presets/"), WDL_String("a.xml"),
-                                       presetName, false, false, WDL_String("")));
+  ASSERT_TRUE(source.SavePresetXMLFile(mVendor, mName, mVersion, base, WDL_String("presets/"),
+                                       WDL_String("a.xml"), presetName, false, false,
+                                       WDL_String("")));
   EXPECT_STREQ(base.Get(), (mFolder + "presets/a.xml").c_str());
   EXPECT_STREQ(presetName.Get(), "Current");
   const std::string text = Read(mFolder + "presets/a.xml");
@@ -92,8 +95,9 @@ TEST_F(PresetXmlFiles, StateAndPresetsRoundTripThroughAFile) {
   StatePlug target;
   WDL_String loadedName("before");
   WDL_String data("kept");
-  ASSERT_TRUE(target.LoadPresetXMLFile(mVendor, mName, WDL_String("other version"), WDL_String(mFolder.c_str()),
-                                       WDL_String("presets/"), WDL_String("a.xml"), loadedName, false, true, data));
+  ASSERT_TRUE(target.LoadPresetXMLFile(mVendor, mName, WDL_String("other version"),
+                                       WDL_String(mFolder.c_str()), WDL_String("presets/"),
+                                       WDL_String("a.xml"), loadedName, false, true, data));
   EXPECT_EQ(target.Values(), ChangedValues());
   EXPECT_STREQ(loadedName.Get(), "Current");
   EXPECT_STREQ(data.Get(), "kept");  // the file has no Data
@@ -103,8 +107,9 @@ TEST_F(PresetXmlFiles, StateAndPresetsRoundTripThroughAFile) {
   StatePlug slotTarget;
   const std::vector<double> untouched = slotTarget.Values();
   PresetSlot* slot = slotTarget.mPresetSlots.Get(1);
-  ASSERT_TRUE(slotTarget.LoadPresetXMLFileIntoPreset(mVendor, mName, mVersion, slot, WDL_String(mFolder.c_str()),
-                                                     WDL_String("presets/"), WDL_String("a.xml"), false));
+  ASSERT_TRUE(slotTarget.LoadPresetXMLFileIntoPreset(
+      mVendor, mName, mVersion, slot, WDL_String(mFolder.c_str()), WDL_String("presets/"),
+      WDL_String("a.xml"), false));
   EXPECT_TRUE(slot->mInitialized);
   EXPECT_STREQ(slot->mName, "Current");
   EXPECT_EQ(ChunkDoubles(slot->mValues), ChangedValues());
@@ -115,20 +120,22 @@ TEST_F(PresetXmlFiles, JoinsThePathWithoutASeparator) {
   StatePlug plug;
   WDL_String base(mFolder.c_str());
   WDL_String presetName;
-  ASSERT_TRUE(plug.SavePresetXMLFile(mVendor, mName, mVersion, base, WDL_String("x"), WDL_String("y.xml"), presetName,
-                                     false, false, WDL_String("")));
+  ASSERT_TRUE(plug.SavePresetXMLFile(mVendor, mName, mVersion, base, WDL_String("x"),
+                                     WDL_String("y.xml"), presetName, false, false,
+                                     WDL_String("")));
   EXPECT_STREQ(base.Get(), (mFolder + "xy.xml").c_str());
   EXPECT_TRUE(fs::exists(mFolder + "xy.xml"));
-  EXPECT_TRUE(plug.CanLoadPresetXMLFile(mVendor, mName, mVersion, WDL_String(mFolder.c_str()), WDL_String("x"),
-                                        WDL_String("y.xml")));
+  EXPECT_TRUE(plug.CanLoadPresetXMLFile(mVendor, mName, mVersion, WDL_String(mFolder.c_str()),
+                                        WDL_String("x"), WDL_String("y.xml")));
 }
 
 TEST_F(PresetXmlFiles, ASaveThatCannotOpenItsFileFailsButStillFillsTheStrings) {
   StatePlug plug(0);
   WDL_String base(mFolder.c_str());
   WDL_String presetName;
-  EXPECT_FALSE(plug.SavePresetXMLFile(mVendor, mName, mVersion, base, WDL_String("missing/"), WDL_String("a.xml"),
-                                      presetName, false, false, WDL_String("")));
+  EXPECT_FALSE(plug.SavePresetXMLFile(mVendor, mName, mVersion, base, WDL_String("missing/"),
+                                      WDL_String("a.xml"), presetName, false, false,
+                                      WDL_String("")));
   EXPECT_STREQ(base.Get(), (mFolder + "missing/a.xml").c_str());
   EXPECT_STREQ(presetName.Get(), "");  // no slots: the empty name
 }
@@ -139,7 +146,8 @@ TEST_F(PresetXmlFiles, DataAndFlaggedOnly) {
   source.GetParam(StatePlug::kCut)->mRestoreFlag = false;
   ASSERT_TRUE(Save(source, "f.xml", true, true, "abc"));
   const std::string text = Read(mFolder + "f.xml");
-  EXPECT_NE(text.find("<PluginVersion>1.0.18</PluginVersion>\n    <Data>abc</Data>\n    <Preset name=\"Saved\">"),
+  EXPECT_NE(text.find("<PluginVersion>1.0.18</PluginVersion>\n    <Data>abc</Data>\n    <Preset "
+                      "name=\"Saved\">"),
             std::string::npos)
       << text;
   EXPECT_EQ(text.find("name=\"Cut\""), std::string::npos);
@@ -167,8 +175,8 @@ TEST_F(PresetXmlFiles, CanLoadAnyWellFormedXml) {
   Write("other.xml", "<Something><Else /></Something>\n");
   Write("garbled.xml", "<PresetXMLTree><Preset");
   const auto canLoad = [&](const char* name) {
-    return StatePlug().CanLoadPresetXMLFile(mVendor, mName, mVersion, WDL_String(mFolder.c_str()), WDL_String(""),
-                                            WDL_String(name));
+    return StatePlug().CanLoadPresetXMLFile(mVendor, mName, mVersion, WDL_String(mFolder.c_str()),
+                                            WDL_String(""), WDL_String(name));
   };
   EXPECT_TRUE(canLoad("other.xml"));
   EXPECT_FALSE(canLoad("garbled.xml"));
@@ -218,10 +226,11 @@ TEST_F(PresetXmlFiles, RejectsBadFilesWithNothingChanged) {
 }
 
 TEST_F(PresetXmlFiles, IntoPresetStartsFromDefaultsAndStoresUnclamped) {
-  Write("one.xml", "<PresetXMLTree><PluginVendor>Quorvanics</PluginVendor><PluginName>Malvoren</PluginName>"
-                   "<PluginVersion /><Preset name=\"One\"><Parameter>"
-                   "<Param name=\"Gain\" val=\"1e9\" /><Param name=\"\" val=\"5\" /><Param val=\"6\" />"
-                   "</Parameter></Preset></PresetXMLTree>");
+  Write("one.xml",
+        "<PresetXMLTree><PluginVendor>Quorvanics</PluginVendor><PluginName>Malvoren</PluginName>"
+        "<PluginVersion /><Preset name=\"One\"><Parameter>"
+        "<Param name=\"Gain\" val=\"1e9\" /><Param name=\"\" val=\"5\" /><Param val=\"6\" />"
+        "</Parameter></Preset></PresetXMLTree>");
   StatePlug plug;
   plug.GetParam(StatePlug::kCut)->mCurrent = 999.0;  // the slot takes defaults, not current values
   const std::vector<double> before = plug.Values();

@@ -22,16 +22,19 @@ struct XmlChunk : StateChunk {
 std::string ChunkText(const StateChunk& chunk, int pos = 0) {
   int32_t length = 0;
   chunk.Read(pos, &length, 4);
-  return std::string(reinterpret_cast<const char*>(chunk.Data()) + pos + 4, static_cast<size_t>(length));
+  return std::string(reinterpret_cast<const char*>(chunk.Data()) + pos + 4,
+                     static_cast<size_t>(length));
 }
 
 // A preset document for StatePlug with the given Param elements (and whatever else) inside
 // Parameter.
-std::string Document(const std::string& params, const std::string& presetAttributes = "name=\"Doc\"",
-                     const std::string& head = "<PluginVendor></PluginVendor><PluginName></PluginName>"
-                                               "<PluginVersion></PluginVersion>") {
-  return "<?xml version=\"1.0\" ?><PresetXMLTree version=\"1\">" + head + "<Preset " + presetAttributes +
-         "><Parameter>" + params + "</Parameter></Preset></PresetXMLTree>";
+std::string Document(const std::string& params,
+                     const std::string& presetAttributes = "name=\"Doc\"",
+                     const std::string& head =
+                         "<PluginVendor></PluginVendor><PluginName></PluginName>"
+                         "<PluginVersion></PluginVersion>") {
+  return "<?xml version=\"1.0\" ?><PresetXMLTree version=\"1\">" + head + "<Preset " +
+         presetAttributes + "><Parameter>" + params + "</Parameter></Preset></PresetXMLTree>";
 }
 
 class TwoParamPlug : public FakeHostPlug {
@@ -144,7 +147,8 @@ TEST_P(PresetXmlRead, AppliesTheWholeDocumentOrNothing) {
   EXPECT_EQ(plug.Values(), expected);
 }
 
-const std::string kCutAndGain = "<Param name=\"Cut\" val=\"500\" /><Param name=\"Gain\" val=\"3.5\" />";
+const std::string kCutAndGain =
+    "<Param name=\"Cut\" val=\"500\" /><Param name=\"Gain\" val=\"3.5\" />";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PresetXmlRead,
@@ -155,43 +159,71 @@ INSTANTIATE_TEST_SUITE_P(
                  true,
                  {{2, 500.0}, {0, 3.5}}},
         ReadCase{"later Param for a name wins",
-                 Document("<Param name=\"P5\" val=\"1\" /><Param name=\"P5\" val=\"2\" />"), true, {{5, 2.0}}},
-        ReadCase{"unflagged parameter skipped with flaggedOnly", Document("<Param name=\"P7\" val=\"1\" />"), true, {}},
-        ReadCase{"unreadable val is 0.0 clamped", Document("<Param name=\"Cut\" val=\"abc\" /><Param name=\"P5\" />"),
-                 true, {{2, 10.0}, {5, 0.0}}},
-        ReadCase{"1e3 clamped", Document("<Param name=\"Gain\" val=\"1e3\" /><Param name=\"P6\" val=\"1e3\" />"),
-                 true, {{0, 24.0}, {6, 100.0}}},
-        ReadCase{"nan leaves the parameter", Document("<Param name=\"P6\" val=\"nan\" />"), true, {}},
-        ReadCase{"missing, empty and unknown names skipped",
-                 Document("<Param val=\"1\" /><Param name=\"\" val=\"2\" /><Param name=\"Nope\" val=\"3\" />"
-                          "<Param name=\"P8\" val=\"4\" extra=\"x\" />"),
+                 Document("<Param name=\"P5\" val=\"1\" /><Param name=\"P5\" val=\"2\" />"),
                  true,
-                 {{8, 4.0}}},
-        ReadCase{"comment between Params skipped", Document(kCutAndGain + "<!-- note --><Param name=\"P9\" val=\"9\" />"),
-                 true, {{2, 500.0}, {0, 3.5}, {9, 9.0}}},
+                 {{5, 2.0}}},
+        ReadCase{"unflagged parameter skipped with flaggedOnly",
+                 Document("<Param name=\"P7\" val=\"1\" />"),
+                 true,
+                 {}},
+        ReadCase{"unreadable val is 0.0 clamped",
+                 Document("<Param name=\"Cut\" val=\"abc\" /><Param name=\"P5\" />"),
+                 true,
+                 {{2, 10.0}, {5, 0.0}}},
+        ReadCase{"1e3 clamped",
+                 Document("<Param name=\"Gain\" val=\"1e3\" /><Param name=\"P6\" val=\"1e3\" />"),
+                 true,
+                 {{0, 24.0}, {6, 100.0}}},
+        ReadCase{
+            "nan leaves the parameter", Document("<Param name=\"P6\" val=\"nan\" />"), true, {}},
+        ReadCase{
+            "missing, empty and unknown names skipped",
+            Document(
+                "<Param val=\"1\" /><Param name=\"\" val=\"2\" /><Param name=\"Nope\" val=\"3\" />"
+                "<Param name=\"P8\" val=\"4\" extra=\"x\" />"),
+            true,
+            {{8, 4.0}}},
+        ReadCase{"comment between Params skipped",
+                 Document(kCutAndGain + "<!-- note --><Param name=\"P9\" val=\"9\" />"),
+                 true,
+                 {{2, 500.0}, {0, 3.5}, {9, 9.0}}},
         ReadCase{"another version text and other head order",
                  Document(kCutAndGain, "name=\"Doc\" id=\"7\"",
                           "<PluginVersion>9.9</PluginVersion><Other /><PluginName></PluginName>"
                           "<PluginVendor></PluginVendor>"),
                  true,
                  {{2, 500.0}, {0, 3.5}}},
-        ReadCase{"comment before the first Param", Document("<!-- note -->" + kCutAndGain), false, {}},
-        ReadCase{"foreign element among the Params", Document(kCutAndGain + "<Other />"), false, {}},
+        ReadCase{
+            "comment before the first Param", Document("<!-- note -->" + kCutAndGain), false, {}},
+        ReadCase{
+            "foreign element among the Params", Document(kCutAndGain + "<Other />"), false, {}},
         ReadCase{"empty Parameter", Document(""), false, {}},
-        ReadCase{"Preset with id before name", Document(kCutAndGain, "id=\"7\" name=\"Doc\""), false, {}},
+        ReadCase{"Preset with id before name",
+                 Document(kCutAndGain, "id=\"7\" name=\"Doc\""),
+                 false,
+                 {}},
         ReadCase{"missing PluginVersion",
-                 Document(kCutAndGain, "name=\"Doc\"", "<PluginVendor></PluginVendor><PluginName></PluginName>"),
-                 false, {}},
-        ReadCase{"other vendor",
                  Document(kCutAndGain, "name=\"Doc\"",
-                          "<PluginVendor>Else</PluginVendor><PluginName></PluginName><PluginVersion />"),
-                 false, {}},
-        ReadCase{"other root", "<Preset name=\"Doc\"><Parameter><Param name=\"Cut\" val=\"1\" /></Parameter></Preset>",
-                 false, {}},
+                          "<PluginVendor></PluginVendor><PluginName></PluginName>"),
+                 false,
+                 {}},
+        ReadCase{
+            "other vendor",
+            Document(kCutAndGain, "name=\"Doc\"",
+                     "<PluginVendor>Else</PluginVendor><PluginName></PluginName><PluginVersion />"),
+            false,
+            {}},
+        ReadCase{
+            "other root",
+            "<Preset name=\"Doc\"><Parameter><Param name=\"Cut\" val=\"1\" /></Parameter></Preset>",
+            false,
+            {}},
         ReadCase{"truncated", Document(kCutAndGain).substr(0, 150), false, {}},
         ReadCase{"garbled", "<PresetXMLTree version=\"1\"><<>>&&", false, {}},
         ReadCase{"empty text", "", false, {}}),
-    [](const testing::TestParamInfo<ReadCase>& info) { return "case" + std::to_string(info.index); });
+    [](const testing::TestParamInfo<ReadCase>& info) {
+      return "case" + std::to_string(info.index);
+    });
 
 TEST(PresetXml, RejectsLengthsAndPositionsOutsideTheChunk) {
   const std::string document = Document(kCutAndGain);

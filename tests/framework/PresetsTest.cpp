@@ -10,7 +10,9 @@
 
 namespace {
 
-std::vector<double> SlotValues(const IPlugBase& plug, int slot) { return ChunkDoubles(plug.mPresetSlots.Get(slot)->mValues); }
+std::vector<double> SlotValues(const IPlugBase& plug, int slot) {
+  return ChunkDoubles(plug.mPresetSlots.Get(slot)->mValues);
+}
 
 std::string SlotName(const IPlugBase& plug, int slot) { return plug.mPresetSlots.Get(slot)->mName; }
 
@@ -57,11 +59,13 @@ TEST(PresetSlots, VariadicPairsAreReadByKindAndMatchTheTypedForm) {
   // Integer and enumeration values as ints, doubles as doubles, in one list: a misread would
   // shift every later value.
   StatePlug variadic;
-  variadic.MakePresetFromNamedParams("Mixed", 6, StatePlug::kSwitch, 1, StatePlug::kCut, 5507.5, StatePlug::kMode, 2,
-                                     StatePlug::kGain, -3.5, StatePlug::kNegative, -7.0, 9, 12.5);
+  variadic.MakePresetFromNamedParams("Mixed", 6, StatePlug::kSwitch, 1, StatePlug::kCut, 5507.5,
+                                     StatePlug::kMode, 2, StatePlug::kGain, -3.5,
+                                     StatePlug::kNegative, -7.0, 9, 12.5);
   StatePlug typed;
-  const PresetPair pairs[] = {{StatePlug::kSwitch, 1},    {StatePlug::kCut, 5507.5},      {StatePlug::kMode, 2},
-                              {StatePlug::kGain, -3.5},   {StatePlug::kNegative, -7.0},   {9, 12.5}};
+  const PresetPair pairs[] = {{StatePlug::kSwitch, 1},      {StatePlug::kCut, 5507.5},
+                              {StatePlug::kMode, 2},        {StatePlug::kGain, -3.5},
+                              {StatePlug::kNegative, -7.0}, {9, 12.5}};
   typed.MakePresetFromPairs("Mixed", pairs);
 
   std::vector<double> expected = variadic.Values();
@@ -78,12 +82,11 @@ TEST(PresetSlots, VariadicPairsAreReadByKindAndMatchTheTypedForm) {
 TEST(PresetSlots, PairRulesSentinelLaterPairAndOutOfRangeIndex) {
   StatePlug plug;
   plug.GetParam(5)->mCurrent = 17.0;
-  plug.MakePresetFromNamedParams("Rules", 7,
-                                 5, 9.999e-8,                 // exactly the marker: the current value
-                                 6, 9.998e-8,                 // stored as given
-                                 7, 1.0, 7, 2.0,              // the later pair wins
-                                 -1, 50.0, 38, 60.0,          // no such parameter: skipped
-                                 8, 3.0);                     // still read correctly after them
+  plug.MakePresetFromNamedParams("Rules", 7, 5, 9.999e-8,  // exactly the marker: the current value
+                                 6, 9.998e-8,              // stored as given
+                                 7, 1.0, 7, 2.0,           // the later pair wins
+                                 -1, 50.0, 38, 60.0,       // no such parameter: skipped
+                                 8, 3.0);                  // still read correctly after them
   const std::vector<double> values = SlotValues(plug, 0);
   ASSERT_EQ(values.size(), 38u);
   EXPECT_EQ(values[5], 17.0);
@@ -188,7 +191,8 @@ TEST(PresetSlots, XmlStateModeStoresTheXmlChunkForm) {
   int32_t length = 0;
   ASSERT_TRUE(chunk.Read(0, &length, 4));
   EXPECT_EQ(length + 4, chunk.Size());
-  const std::string text(reinterpret_cast<const char*>(chunk.Data()) + 4, static_cast<size_t>(length));
+  const std::string text(reinterpret_cast<const char*>(chunk.Data()) + 4,
+                         static_cast<size_t>(length));
   EXPECT_NE(text.find("<Preset name=\"Xml\">"), std::string::npos);
   EXPECT_NE(text.find("<Param name=\"Cut\" val=\"440.000000\" />"), std::string::npos);
 }

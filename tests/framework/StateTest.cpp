@@ -38,7 +38,8 @@ std::vector<double> SampleValues() {
   values[StatePlug::kCut] = 5507.5;
   values[StatePlug::kMode] = 2.0;
   values[StatePlug::kNegative] = -12.25;
-  for (int i = StatePlug::kNegative + 1; i < StatePlug::kNumConfigured; ++i) values[static_cast<size_t>(i)] = -0.5 * i;
+  for (int i = StatePlug::kNegative + 1; i < StatePlug::kNumConfigured; ++i)
+    values[static_cast<size_t>(i)] = -0.5 * i;
   return values;
 }
 
@@ -49,7 +50,8 @@ TEST(StateChunk, WritesEveryValueAsLittleEndianDoubleInIndexOrder) {
   ASSERT_TRUE(plug.WriteState(&chunk));
   ASSERT_EQ(chunk.Size(), 304);
   for (int i = 0; i < StatePlug::kNumParams; ++i) {
-    EXPECT_EQ(Bytes(chunk, 8 * i, 8), LittleEndianBytes(SampleValues()[static_cast<size_t>(i)])) << "parameter " << i;
+    EXPECT_EQ(Bytes(chunk, 8 * i, 8), LittleEndianBytes(SampleValues()[static_cast<size_t>(i)]))
+        << "parameter " << i;
   }
 
   // The writer appends behind what the chunk holds.
@@ -98,11 +100,13 @@ TEST_P(StateChunkRead, ReturnsThePositionSetsWhatWasThereAndAlwaysAppliesAll) {
   const std::vector<double> before = plug.Values();
   EXPECT_EQ(plug.ReadState(&chunk, c.startPos), c.expectedPos);
   std::vector<double> expected = before;
-  for (int i = 0; i < c.valuesRead && i < 38; ++i) expected[static_cast<size_t>(i)] = SampleValues()[static_cast<size_t>(i)];
+  for (int i = 0; i < c.valuesRead && i < 38; ++i)
+    expected[static_cast<size_t>(i)] = SampleValues()[static_cast<size_t>(i)];
   if (c.startPos >= 0 && c.valuesRead < 38) {
     // The first parameter that lacks 8 bytes becomes 0.0 clamped into its range.
     const IParam* lacking = plug.GetParam(c.valuesRead);
-    expected[static_cast<size_t>(c.valuesRead)] = std::min(std::max(0.0, lacking->mLowest), lacking->mHighest);
+    expected[static_cast<size_t>(c.valuesRead)] =
+        std::min(std::max(0.0, lacking->mLowest), lacking->mHighest);
   }
   EXPECT_EQ(plug.Values(), expected);
   EXPECT_EQ(plug.ChangeIndices(), AllIndices(38));
@@ -117,7 +121,9 @@ INSTANTIATE_TEST_SUITE_P(
                     ShortReadCase{"empty chunk: parameter 0 becomes 0", 0, 0, -1, 0},
                     ShortReadCase{"start past the end", 304, 400, -1, 0},
                     ShortReadCase{"negative start reads nothing", 304, -1, -1, 0}),
-    [](const testing::TestParamInfo<ShortReadCase>& info) { return "case" + std::to_string(info.index); });
+    [](const testing::TestParamInfo<ShortReadCase>& info) {
+      return "case" + std::to_string(info.index);
+    });
 
 TEST(StateChunk, ReadsFromAStartPositionInsideTheChunk) {
   StateChunk chunk;

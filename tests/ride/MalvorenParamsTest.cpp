@@ -39,7 +39,17 @@ const Row kRows[] = {
     {kFiltermode, "FilterMode", kParamKindInt, 0, 1, 1, 0, "", 1, 0, {}},
     {kLowCut, "LowCut", kParamKindDouble, 10, 22000, 1, 300, "Hz", 2, 0, {}},
     {kHighCut, "HighCut", kParamKindDouble, 10, 22000, 1, 3400, "Hz", 2, 0, {}},
-    {kInputmode, "Mode", kParamKindEnum, 0, 2, 1, 0, "", 1, 0, {"Internal", "SideChain1", "SideChain2"}},
+    {kInputmode,
+     "Mode",
+     kParamKindEnum,
+     0,
+     2,
+     1,
+     0,
+     "",
+     1,
+     0,
+     {"Internal", "SideChain1", "SideChain2"}},
     {kTargetLevel, "TargetLevel", kParamKindDouble, -90, 0, 1, -18, "dB", 1, 0, {}},
     {kSensitivityMode, "Sensitivity", kParamKindDouble, 10, 3000, 1, 400, "ms", 2, 0, {}},
     {kPreDelay, "PreDelay", kParamKindDouble, 0, 3000, 1, 0, "ms", 2, 0, {}},
@@ -60,11 +70,22 @@ const Row kRows[] = {
     {kGainOnOff, "ScopeGainOnOff", kParamKindInt, 0, 1, 1, 1, "", 1, 0, {}},
     {kRideOnOff, "ScopeRideOnOff", kParamKindInt, 0, 1, 1, 1, "", 1, 0, {}},
     {kPauseOnOff, "ScopePauseOnOff", kParamKindInt, 0, 1, 1, 0, "", 1, 0, {}},
-    {kScopeReset, "ScopeReset", kParamKindInt, 0, 1, 1, 0, "", 1, 0, {}},  // declared with maximum 0
+    {kScopeReset, "ScopeReset", kParamKindInt, 0, 1, 1, 0, "", 1, 0, {}},  // declared with maximum
+                                                                           // 0
     {kScreenOn, "ScopeScreenOn", kParamKindInt, 0, 1, 1, 1, "", 1, 0, {}},
     {kGainHold, "GainHold", kParamKindInt, 0, 1, 1, 0, "", 1, 0, {}},
     {kNoiseDetection, "EnableNoiseDetection", kParamKindInt, 0, 1, 1, 0, "", 1, 0, {}},
-    {kNoiseDetectionTiming, "NoiseDetectionTiming", kParamKindDouble, 1, 3000, 1, 100, "ms", 2, 0, {}},
+    {kNoiseDetectionTiming,
+     "NoiseDetectionTiming",
+     kParamKindDouble,
+     1,
+     3000,
+     1,
+     100,
+     "ms",
+     2,
+     0,
+     {}},
 };
 
 TEST(MalvorenParams, IndicesAreFixed) {
@@ -108,12 +129,38 @@ TEST(MalvorenParams, ConfiguresEveryParameterAsTheTableSays) {
 }
 
 TEST(MalvorenParams, ConfiguresInTheOrderTheEditorControlsAreBuilt) {
-  const int expected[] = {kCurrentGain, kAB,       kSync,        kAutomation,  kFiltermode, kLowCut,
-                          kHighCut,     kInputmode, kTargetLevel, kSensitivityMode, kPreDelay, kNoiseLevel,
-                          kRangeMin,    kRangeMax, kIdleGain,    kVolume,      kGainHold,   kNoiseDetection,
-                          kNoiseDetectionTiming, kXScale, kXOffset, kYScale,   kYOffset,    kInputOnOff,
-                          kOutputOnOff, kGainOnOff, kRideOnOff,  kPauseOnOff,  kScopeReset, kScreenOn};
-  for (int i = 0; i < kNumConfiguredParams; ++i) EXPECT_EQ(kMalvorenParamTable[i].mIndex, expected[i]) << i;
+  const int expected[] = {kCurrentGain,
+                          kAB,
+                          kSync,
+                          kAutomation,
+                          kFiltermode,
+                          kLowCut,
+                          kHighCut,
+                          kInputmode,
+                          kTargetLevel,
+                          kSensitivityMode,
+                          kPreDelay,
+                          kNoiseLevel,
+                          kRangeMin,
+                          kRangeMax,
+                          kIdleGain,
+                          kVolume,
+                          kGainHold,
+                          kNoiseDetection,
+                          kNoiseDetectionTiming,
+                          kXScale,
+                          kXOffset,
+                          kYScale,
+                          kYOffset,
+                          kInputOnOff,
+                          kOutputOnOff,
+                          kGainOnOff,
+                          kRideOnOff,
+                          kPauseOnOff,
+                          kScopeReset,
+                          kScreenOn};
+  for (int i = 0; i < kNumConfiguredParams; ++i)
+    EXPECT_EQ(kMalvorenParamTable[i].mIndex, expected[i]) << i;
 }
 
 TEST(MalvorenParams, ShapedAndDiscreteValuesFromNormalized) {
@@ -189,13 +236,15 @@ TEST(MalvorenParams, ResetNamesItsTwentyThreeParametersWithTheirDefaults) {
   MakeMalvorenResetPreset(&plug);
   const std::vector<double> values = Doubles(plug.mPresetSlots.Get(0)->mValues);
   ASSERT_EQ(values.size(), 38u);
-  const int notNamed[] = {kCurrentGain, kNoiseLevel, kIdleGain, kScopeReset, kGainHold, kNoiseDetection,
-                          kNoiseDetectionTiming};
+  const int notNamed[] = {kCurrentGain,    kNoiseLevel,          kIdleGain, kScopeReset, kGainHold,
+                          kNoiseDetection, kNoiseDetectionTiming};
   int named = 0;
   for (int i = 0; i < kNumConfiguredParams; ++i) {
-    const bool isNamed = std::find(std::begin(notNamed), std::end(notNamed), i) == std::end(notNamed);
+    const bool isNamed =
+        std::find(std::begin(notNamed), std::end(notNamed), i) == std::end(notNamed);
     const IParam* param = plug.GetParam(i);
-    EXPECT_EQ(values[static_cast<size_t>(i)], isNamed ? param->mInitialValue : param->mCurrent) << param->mParamName;
+    EXPECT_EQ(values[static_cast<size_t>(i)], isNamed ? param->mInitialValue : param->mCurrent)
+        << param->mParamName;
     named += isNamed;
   }
   EXPECT_EQ(named, 23);
