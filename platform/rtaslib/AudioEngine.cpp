@@ -15,6 +15,8 @@ struct EngineState {
   std::vector<int32_t> mMidiAttempts;
   std::vector<const DirectMidiClient*> mMidiUnregistrations;
   std::vector<std::unique_ptr<DirectMidiClient>> mLiveClients;
+  std::vector<std::vector<uint8_t>> mTokens;
+  int32_t mLastNameReference = 0;
 };
 
 EngineState& State() {
@@ -58,12 +60,26 @@ RtasStatus FicRegisterDirectMIDIClient(int32_t kind, const void* instanceDescrip
 RtasStatus FicUnRegisterDirectMIDIClient(DirectMidiClient* client) {
   std::lock_guard<std::mutex> hold(State().mLock);
   EngineState& state = State();
+  state.mLifecycle.push_back("FicUnRegisterDirectMIDIClient");
   state.mMidiUnregistrations.push_back(client);
   if (!client) return kRtasNoErr;
   auto found = std::find_if(state.mLiveClients.begin(), state.mLiveClients.end(),
                             [client](const std::unique_ptr<DirectMidiClient>& live) { return live.get() == client; });
   if (found == state.mLiveClients.end()) return kRtasErrBadArgument;
   state.mLiveClients.erase(found);
+  return kRtasNoErr;
+}
+
+int32_t FicSDSReserveName() {
+  std::lock_guard<std::mutex> hold(State().mLock);
+  return ++State().mLastNameReference;
+}
+
+RtasStatus FicSDSDispatchToken(const void* token, int32_t size) {
+  if (!token || size < 0) return kRtasErrBadArgument;
+  const auto* bytes = static_cast<const uint8_t*>(token);
+  std::lock_guard<std::mutex> hold(State().mLock);
+  State().mTokens.emplace_back(bytes, bytes + size);
   return kRtasNoErr;
 }
 
@@ -79,6 +95,7 @@ void ResetHost() {
   state.mMidiAttempts.clear();
   state.mMidiUnregistrations.clear();
   state.mLiveClients.clear();
+  state.mTokens.clear();
 }
 
 void RecordLifecycle(const std::string& event) {
@@ -109,6 +126,11 @@ std::vector<const DirectMidiClient*> MidiUnregistrations() {
 int LiveMidiClientCount() {
   std::lock_guard<std::mutex> hold(State().mLock);
   return static_cast<int>(State().mLiveClients.size());
+}
+
+std::vector<std::vector<uint8_t>> DispatchedTokens() {
+  std::lock_guard<std::mutex> hold(State().mLock);
+  return State().mTokens;
 }
 
 DirectMidiClient* LastMidiClient() {

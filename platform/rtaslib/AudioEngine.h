@@ -28,6 +28,11 @@ RtasStatus FicRegisterDirectMIDIClient(int32_t kind, const void* instanceDescrip
 /** Releases a client; null (nothing was registered) is accepted and does nothing. */
 RtasStatus FicUnRegisterDirectMIDIClient(DirectMidiClient* client);
 
+/** Reserves a name reference through which the host's message server addresses an instance. */
+int32_t FicSDSReserveName();
+/** Sends a token of size bytes to the host's message server, which records a copy. */
+RtasStatus FicSDSDispatchToken(const void* token, int32_t size);
+
 namespace rtaslib {
 
 /** What the engine answers; tests change it before they build a process. */
@@ -60,6 +65,8 @@ std::vector<int32_t> MidiRegistrationAttempts();
 /** The clients passed to FicUnRegisterDirectMIDIClient, null included, in order. */
 std::vector<const DirectMidiClient*> MidiUnregistrations();
 int LiveMidiClientCount();
+/** The tokens sent with FicSDSDispatchToken, byte for byte, in order. */
+std::vector<std::vector<uint8_t>> DispatchedTokens();
 /** The most recently handed-out client that is still registered, or null. */
 DirectMidiClient* LastMidiClient();
 

@@ -4,7 +4,7 @@
 
 #include "AudioEngine.h"
 
-CProcess::CProcess() { rtaslib::RecordLifecycle("CProcess"); }
+CProcess::CProcess() : mNameReference(FicSDSReserveName()) { rtaslib::RecordLifecycle("CProcess"); }
 
 CProcess::~CProcess() { rtaslib::RecordLifecycle("~CProcess"); }
 

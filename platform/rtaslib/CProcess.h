@@ -57,6 +57,9 @@ class CProcess {
   RtasStatus BeginControlGesture(int index);
   RtasStatus EndControlGesture(int index);
 
+  /** The name reference the library reserved for this instance with the host's message server. */
+  int32_t GetNameReference() const { return mNameReference; }
+
   /** The counter the host reads to learn that the settings changed. */
   uint32_t GetChangeCounter() const { return mChangeCounter; }
   void IncrementChangeCounter() { ++mChangeCounter; }
@@ -102,6 +105,7 @@ class CProcess {
     int32_t mValue;
   };
 
+  int32_t mNameReference;
   std::vector<std::unique_ptr<CPluginControl>> mControls;
   ControlWriteMode mWriteMode = ControlWriteMode::kDirect;
   uint32_t mChangeCounter = 0;

@@ -22,3 +22,11 @@ struct HostPoint {
   short v = 0;
   short h = 0;
 };
+
+/** A rectangle in a view, in the host's order (top, left, bottom, right). */
+struct HostRect {
+  short top = 0;
+  short left = 0;
+  short bottom = 0;
+  short right = 0;
+};

@@ -1,0 +1,104 @@
+#pragma once
+
+#include <cstdint>
+
+#include "CEffectProcess.h"
+#include "ProcessInterface.h"
+#include "RtasTypes.h"
+
+class CPlugInView;
+class DirectMidiClient;
+class EditorInterface;
+class IGraphics;
+class IPlugRTAS;
+
+/**
+ * The per-instance process: the library's effect process and the owner of the plug-in instance
+ * (made through `MakePlugInstance`, PlugInstanceFactory.h). It answers the library's callbacks
+ * with plug-in, editor and host-control operations. Abstract: the real-time process below
+ * supplies the block size and the transport.
+ *
+ * Threads: every callback comes on the thread the host calls the library on, except the render
+ * path. The process holds no lock; the plug-in mutex serialises what must be serialised.
+ */
+class IPlugProcess : public virtual CEffectProcess, public ProcessInterface {
+ public:
+  /** The plug-in's name followed by this is the name of the direct MIDI client. */
+  static constexpr const char* kMidiClientSuffix = " Midi";
+  /** Host control ID of parameter i: ' ld ' with i added to its last byte. */
+  static constexpr uint32_t kParamControlIdBase = 0x206C6420;
+
+  /** chunkId: the ID of the one settings chunk (the plug-in's unique ID). Makes the plug-in. */
+  explicit IPlugProcess(uint32_t chunkId);
+  /** Deletes the bridge, unregisters the MIDI client (null when none), deletes the plug-in. */
+  ~IPlugProcess() override;
+
+  // ---- ProcessInterface ----
+  /** Caches the value in the control (when there is one), then writes it through the library. */
+  RtasStatus SetHostControlValue(int index, int32_t value) override;
+  RtasStatus GetHostControlValue(int index, int32_t* out) override;
+  RtasStatus GetHostControlDefault(int index, int32_t* out) override;
+  /** Replaces the bridge without deleting a previous one. */
+  void SetEditor(EditorInterface* editor) override;
+  /** The host starts an automation gesture on the control. */
+  RtasStatus TouchHostControl(int index) override;
+  RtasStatus ReleaseHostControl(int index) override;
+  /** The library's idle work for the process, then a yield of the bundle group's critical section. */
+  void IdleAndYield() override;
+  /** Null. */
+  void* GetStoredHandle() override;
+  /** Makes the bundle's resource file current; returns the previous one. */
+  short UseBundleResources() override;
+  void RestoreResources(short previous) override;
+
+  // ---- Library callbacks and the process's own operations ----
+  /** The library's idle callback: its idle work, then the plug-in's idle hook. */
+  void HostIdle() override;
+  /** The host control of the parameter the editor remembered from an automation click (once), else 0. */
+  RtasStatus GetControlUnderMouse(HostPoint point, int* out) override;
+  /** The library stored a value: passes it to the plug-in, except for the master bypass and invalid indices. */
+  void ApplyHostValue(int index) override;
+  virtual IPlugRTAS* FetchPlug() { return mPlugInstance; }
+  /** The plug-in's editor, or null without a plug-in. */
+  virtual IGraphics* FetchGraphics();
+  /** Adds one to the library's change counter: the host learns that the settings changed. */
+  virtual void MarkHostStateDirty();
+  /** Highlights nothing; 0. */
+  RtasStatus SetControlHighlight(int index, bool on, short color) override;
+
+  /** The largest block the host will render. [main thread] */
+  virtual int GetMaxBlockSize() = 0;
+  /** Tempo in beats per minute; 0.0 without a MIDI client. */
+  virtual double QueryHostTempo() = 0;
+  /** The meter; the outputs are left alone without a MIDI client. */
+  virtual void GetTimeSignature(int* numerator, int* denominator) = 0;
+  /** The current sample position, its low 32 bits; 0 without a MIDI client. */
+  virtual int GetSamplePosition() = 0;
+  /** Fills all ten fields from the MIDI client; writes nothing without one. [audio thread] */
+  virtual void GetTransportInfo(double* samplePosition, double* tempo, double* quarterNotes, double* barStart,
+                                int* numerator, int* denominator, double* loopStart, double* loopEnd, bool* playing,
+                                bool* looping) = 0;
+  /** The engine's version word as a host version: 0x0800 gives 0x50000, 0x1035 gives 0xA0350 (10.3.80). */
+  virtual int QueryHostVersion();
+  /**
+   * The library's effect initialisation: the master bypass as control 1, one control per
+   * configured parameter (parameter i as control i + 2), the MIDI client, the I/O configuration,
+   * the sample rate and the plug-in's reset hook. Nothing without a plug-in.
+   */
+  void RegisterHostControls() override;
+  /** Closes the editor window, runs the plug-in's resize hook and asks the host to resize. */
+  virtual void RequestWindowResize(int width, int height, int flag);
+
+ protected:
+  void* mWindowPort = nullptr;  // the host's window port for the editor, or null
+  EditorInterface* mEditor = nullptr;  // the editor bridge; owned
+  HostRect mEditorRect;
+  CPlugInView* mHostView = nullptr;  // owned by the host's view tree
+  IPlugRTAS* mPlugInstance = nullptr;  // owned
+  DirectMidiClient* mMidiClient = nullptr;
+  uint32_t mChunkId;
+
+ private:
+  void RegisterParamControls();
+  void RegisterMidiClient();
+};

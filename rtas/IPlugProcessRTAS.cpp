@@ -1,0 +1,58 @@
+#include "IPlugProcessRTAS.h"
+
+#include "DirectMidiClient.h"
+#include "IPlugRTAS.h"
+
+IPlugProcessRTAS::IPlugProcessRTAS(uint32_t chunkId) : CEffectProcess(), IPlugProcess(chunkId), CEffectProcessRTAS() {
+  if (mPlugInstance) mPlugInstance->AttachProcess(this);
+}
+
+double IPlugProcessRTAS::QueryHostTempo() { return mMidiClient ? mMidiClient->GetTempo() : 0.0; }
+
+void IPlugProcessRTAS::GetTimeSignature(int* numerator, int* denominator) {
+  if (!mMidiClient) return;
+  int32_t top = 0;
+  int32_t bottom = 0;
+  mMidiClient->GetMeter(&top, &bottom);
+  if (numerator) *numerator = top;
+  if (denominator) *denominator = bottom;
+}
+
+int IPlugProcessRTAS::GetSamplePosition() {
+  if (!mMidiClient) return 0;
+  return static_cast<int>(static_cast<uint32_t>(mMidiClient->GetCurrentSamplePosition()));
+}
+
+void IPlugProcessRTAS::GetTransportInfo(double* samplePosition, double* tempo, double* quarterNotes,
+                                        double* barStart, int* numerator, int* denominator, double* loopStart,
+                                        double* loopEnd, bool* playing, bool* looping) {
+  // Without a client nothing is written: the caller's presets (a tempo of -1) must survive.
+  if (!mMidiClient) return;
+  const int64_t current = mMidiClient->GetCurrentSamplePosition();
+  *samplePosition = static_cast<double>(current);
+  *tempo = mMidiClient->GetTempo();
+  GetTimeSignature(numerator, denominator);
+  *playing = mMidiClient->GetPlayState() != 0;
+  // Stopped, the musical position is where the transport rests, not where playback last was.
+  const int64_t position = *playing ? current : mMidiClient->GetRestSamplePosition();
+  *quarterNotes = static_cast<double>(mMidiClient->SamplePositionToTicks(position)) /
+                  static_cast<double>(DirectMidiClient::kTicksPerQuarterNote);
+  *barStart = 0.0;
+  *loopStart = 0.0;
+  *loopEnd = 0.0;
+  *looping = false;
+}
+
+RtasStatus IPlugProcessRTAS::ReportControlAutomatable(int index, short* out) {
+  if (!out) return kRtasNoErr;
+  // The index comes from the host: outside the registered controls there is no flag to read.
+  if (!ControlIndexInRange(index)) {
+    *out = 0;
+  } else if (index == 1) {
+    *out = 1;  // the master bypass
+  } else {
+    const IParam* param = mPlugInstance ? mPlugInstance->GetParam(index - 2) : nullptr;
+    *out = param && param->mAutomatable ? 1 : 0;
+  }
+  return kRtasNoErr;
+}

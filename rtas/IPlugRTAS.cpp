@@ -1,0 +1,195 @@
+#include "IPlugRTAS.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "IGraphics.h"
+#include "IPlugProcessRTAS.h"
+#include "Trace.h"
+#include "TruncateToInt32.h"
+
+namespace {
+
+/** The host version before a process can be asked. */
+constexpr int kUnattachedHostVersion = 10;
+
+}  // namespace
+
+IPlugRTAS::IPlugRTAS(int hostParamCount, int nParams, const char* channelIOText, int nPresets,
+                     const char* effectName, const char* productName, const char* makerName, int32_t versionWord,
+                     int32_t pluginCode, int32_t makerCode, int latencySamples, bool flag1, bool flag2, bool flag3,
+                     int sideChainInputs)
+    : IPlugBase(nParams, channelIOText, nPresets, effectName, productName, makerName, versionWord, pluginCode,
+                makerCode, latencySamples, flag1, flag2, flag3, kApiRTAS),
+      mHostParamCount(hostParamCount) {
+  (void)sideChainInputs;
+  EmitTrace("IPlugRTAS", 39, "%s", effectName ? effectName : "");
+  if (NInChannels() >= 1) mLatencyDelay = new LatencyDelay(NInChannels(), NOutChannels(), latencySamples);
+  ConnectInputChannels(0, NInChannels(), true);
+  ConnectOutputChannels(0, NOutChannels(), true);
+  SetMaxBlockSize(1024);
+  mHostProcess = nullptr;
+}
+
+void IPlugRTAS::BeginParamChange(int index) {
+  if (!mHostProcess || !GetParam(index) || !mHostProcess->ControlIndexInRange(index + 2)) return;
+  mHostProcess->TouchHostControl(index + 2);
+}
+
+void IPlugRTAS::EndParamChange(int index) {
+  if (!mHostProcess || !GetParam(index) || !mHostProcess->ControlIndexInRange(index + 2)) return;
+  mHostProcess->ReleaseHostControl(index + 2);
+}
+
+void IPlugRTAS::ReportParamChange(int index, double ignored) {
+  (void)ignored;
+  if (!mHostProcess) return;
+  const IParam* param = GetParam(index);
+  if (!param || !mHostProcess->ControlIndexInRange(index + 2)) return;
+  // A value that is no number has no control value; the host keeps what it has.
+  if (!std::isfinite(param->mCurrent)) return;
+  CPluginControl* control = mHostProcess->ControlAtIndex(index + 2);
+  int32_t controlValue = 0;
+  switch (param->mKind) {
+    case kParamKindBool:
+    case kParamKindInt:
+    case kParamKindEnum: {
+      auto* discrete = dynamic_cast<CPluginControl_Discrete*>(control);
+      if (!discrete) return;
+      controlValue = discrete->ToControlValue(TruncateToInt32(param->mCurrent));
+      break;
+    }
+    case kParamKindDouble: {
+      auto* continuous = dynamic_cast<CPluginControl_Continuous*>(control);
+      if (!continuous) return;
+      controlValue = continuous->ToControlValue(param->mCurrent);
+      break;
+    }
+    default:
+      return;
+  }
+  mHostProcess->SetHostControlValue(index + 2, controlValue);
+}
+
+void IPlugRTAS::ReportAllParams() {
+  for (int i = 0; i < mHostParamCount; ++i) {
+    BeginParamChange(i);
+    ReportParamChange(i, 0.0);
+    EndParamChange(i);
+  }
+}
+
+int IPlugRTAS::QuerySamplePosition() { return mHostProcess ? mHostProcess->GetSamplePosition() : 0; }
+
+double IPlugRTAS::QueryTempo() { return mHostProcess ? mHostProcess->QueryHostTempo() : 0.0; }
+
+void IPlugRTAS::QueryTimeSignature(int* numerator, int* denominator) {
+  if (mHostProcess) mHostProcess->GetTimeSignature(numerator, denominator);
+}
+
+void IPlugRTAS::QueryTransport(TransportInfo* info) {
+  if (!mHostProcess || !info) return;
+  // The process takes the sample position first, then the tempo: not the record's field order.
+  mHostProcess->GetTransportInfo(&info->mSamplePosition, &info->mBeatsPerMinute, &info->mQuarterNotes,
+                                 &info->mBarStart, &info->mMeterTop, &info->mMeterBottom, &info->mLoopStart,
+                                 &info->mLoopEnd, &info->mIsPlaying, &info->mIsLooping);
+}
+
+int IPlugRTAS::GetHostId() {
+  if (mHostId == kHostIdNotSet) {
+    int version = mHostProcess ? mHostProcess->QueryHostVersion() : kUnattachedHostVersion;
+    SetHost("ProTools", version);
+  }
+  return mHostId;
+}
+
+bool IPlugRTAS::RequestEditorResize(int width, int height, int flag) {
+  if (mHostProcess) mHostProcess->RequestWindowResize(width, height, flag);
+  return true;
+}
+
+bool IPlugRTAS::EmitMidiMessage(MidiShortMessage* msg) {
+  (void)msg;
+  return false;
+}
+
+void IPlugRTAS::MarkHostStateDirty() {
+  if (mHostProcess) mHostProcess->MarkHostStateDirty();
+}
+
+void IPlugRTAS::AttachProcess(IPlugProcessRTAS* process) {
+  mHostProcess = process;
+  DropEmptyPresets();
+  SetMaxBlockSize(process->GetMaxBlockSize());
+  OnHostProcessAttached(process);
+}
+
+void IPlugRTAS::ConnectHostChannels(int hostInputs, int hostOutputs) {
+  int inputs = mSideChainConnected.load(std::memory_order_relaxed) ? hostInputs + 1 : hostInputs;
+  if (inputs < 0) inputs = 0;
+  if (hostOutputs < 0) hostOutputs = 0;
+  ConnectInputChannels(0, inputs, true);
+  ConnectInputChannels(inputs, NInChannels() - inputs, false);
+  ConnectOutputChannels(0, hostOutputs, true);
+  ConnectOutputChannels(hostOutputs, NOutChannels() - hostOutputs, false);
+}
+
+void IPlugRTAS::ProcessHostAudio(float** inputs, float** outputs, int frames) {
+  RenderHostBlock(inputs, outputs, frames, true);
+}
+
+void IPlugRTAS::BypassHostAudio(float** inputs, float** outputs, int frames) {
+  RenderHostBlock(inputs, outputs, frames, false);
+}
+
+void IPlugRTAS::RenderHostBlock(float** inputs, float** outputs, int frames, bool processed) {
+  WDL_MutexLock lock(&mPlugMutex);
+  BindFloatInputs(0, NInChannels(), inputs, frames);
+  BindFloatOutputs(0, NOutChannels(), outputs);
+  if (processed)
+    RenderProcessedToFloat(frames);
+  else
+    RenderBypassedToFloat(frames);
+}
+
+void IPlugRTAS::SetParamFromHost(int index) {
+  if (!mHostProcess || !mHostProcess->ControlIndexInRange(index)) return;
+  const int paramIndex = index - 2;
+  IParam* param = GetParam(paramIndex);
+  if (!param) return;
+  CPluginControl* control = mHostProcess->ControlAtIndex(index);
+  double value = 0.0;
+  switch (param->mKind) {
+    case kParamKindBool:
+    case kParamKindInt:
+    case kParamKindEnum: {
+      auto* discrete = dynamic_cast<CPluginControl_Discrete*>(control);
+      if (!discrete) return;
+      value = discrete->CurrentDiscreteValue();
+      break;
+    }
+    case kParamKindDouble: {
+      auto* continuous = dynamic_cast<CPluginControl_Continuous*>(control);
+      if (!continuous) return;
+      value = continuous->CurrentContinuousValue();
+      break;
+    }
+    default:
+      return;
+  }
+  // A host value that is no number leaves the parameter as it is.
+  if (std::isnan(value)) return;
+
+  WDL_MutexLock lock(&mPlugMutex);
+  if (mAttachedGraphics) mAttachedGraphics->UpdateParamControls(paramIndex, value, false);
+  param->mCurrent = value < param->mLowest ? param->mLowest : std::min(value, param->mHighest);
+  ApplyParamChange(paramIndex);
+}
+
+void IPlugRTAS::NoteSideChainState(bool connected) {
+  // The scratch buffers are in use while a block runs: clear them between blocks.
+  WDL_MutexLock lock(&mPlugMutex);
+  if (connected == mSideChainConnected.load(std::memory_order_relaxed)) return;
+  ClearScratchBuffers();
+  mSideChainConnected.store(connected, std::memory_order_relaxed);
+}

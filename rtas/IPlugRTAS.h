@@ -1,0 +1,84 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "IPlugBase.h"
+
+class IPlugProcessRTAS;
+
+/**
+ * The plug-in base for the RTAS host. Implements the host-facing operations of `IPlugBase` by
+ * forwarding them to the process the host library made for the instance and to the host
+ * controls that process registered, and offers the process the entry points the host drives.
+ *
+ * Host control numbering: control 1 is the master bypass; parameter i is control i + 2.
+ */
+class IPlugRTAS : public IPlugBase {
+ public:
+  /**
+   * hostParamCount: how many parameters `ReportAllParams` walks. Then the arguments of
+   * `IPlugBase` other than its API index (always RTAS here). sideChainInputs is not used: the
+   * side-chain input follows the host's notifications.
+   */
+  IPlugRTAS(int hostParamCount, int nParams, const char* channelIOText, int nPresets, const char* effectName,
+            const char* productName, const char* makerName, int32_t versionWord, int32_t pluginCode, int32_t makerCode,
+            int latencySamples, bool flag1, bool flag2, bool flag3, int sideChainInputs);
+  ~IPlugRTAS() override = default;
+
+  // ---- Host-facing operations of IPlugBase ----
+
+  /** Starts a gesture on the parameter's host control; nothing without one. [main thread] */
+  void BeginParamChange(int index) override;
+  /**
+   * Sends the parameter's stored value to its host control (discrete kinds truncated toward
+   * zero). In the library's direct mode the value comes back through `SetParamFromHost` before
+   * this returns. A value that is not a finite number is not sent. [main thread]
+   */
+  void ReportParamChange(int index, double ignored) override;
+  void EndParamChange(int index) override;
+  /** Begin, report and end for parameters 0 .. mHostParamCount - 1 in turn. [main thread] */
+  void ReportAllParams() override;
+  int QuerySamplePosition() override;
+  double QueryTempo() override;
+  void QueryTimeSignature(int* numerator, int* denominator) override;
+  /** Writes nothing when the host gives no transport. [audio thread] */
+  void QueryTransport(TransportInfo* info) override;
+  /** Identifies the host as "ProTools" on the first call (version 10 before a process is attached). */
+  int GetHostId() override;
+  /** Always true. [main thread] */
+  bool RequestEditorResize(int width, int height, int flag) override;
+  /** The plug-in sends no MIDI: false. */
+  bool EmitMidiMessage(MidiShortMessage* msg) override;
+  void MarkHostStateDirty() override;
+
+  // ---- Entry points for the process ----
+
+  /** Once, from the process constructor: keeps it, drops empty presets, takes the host's block size. [main thread] */
+  void AttachProcess(IPlugProcessRTAS* process);
+  /** Connects inputs 0 .. n - 1 (one more while the side chain is connected) and outputs 0 .. m - 1. */
+  void ConnectHostChannels(int hostInputs, int hostOutputs);
+  /** [audio thread] One processed block, under the plug-in mutex from binding to conversion back. */
+  void ProcessHostAudio(float** inputs, float** outputs, int frames);
+  /** [audio thread] One bypassed block: input to output through the latency delay, under the mutex. */
+  void BypassHostAudio(float** inputs, float** outputs, int frames);
+  /**
+   * The library stored a value in host control index: under the mutex, moves the bound editor
+   * controls (unclamped value), stores the value limited to the parameter's range and runs
+   * `ApplyParamChange`. Invalid indices, the master bypass and controls of another class are
+   * ignored. [the thread the library stores on; for an echo, the reporting thread]
+   */
+  void SetParamFromHost(int index);
+  /** The host connected or removed the side-chain source; a change clears the scratch buffers. [main thread] */
+  void NoteSideChainState(bool connected);
+
+  // ---- Members ----
+
+  /** Read by every block on the audio thread, changed by the host's notifications. */
+  std::atomic<bool> mSideChainConnected{false};
+  IPlugProcessRTAS* mHostProcess = nullptr;  // not owned: the process owns the plug-in
+  int mHostParamCount;
+
+ private:
+  void RenderHostBlock(float** inputs, float** outputs, int frames, bool processed);
+};
