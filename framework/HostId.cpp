@@ -11,7 +11,8 @@ struct HostKeyword {
   int id;
 };
 
-// Searched in this order; where one keyword holds another ("liveprofessor", "live") the longer comes first.
+// Searched in this order; where one keyword holds another ("liveprofessor", "live") the longer
+// comes first.
 constexpr HostKeyword kHostKeywords[] = {
     {"cubase", kHostIdCubase},
     {"reaper", kHostIdReaper},
@@ -60,48 +61,90 @@ constexpr HostKeyword kHostKeywords[] = {
 
 const char* HostName(int id) {
   switch (id) {
-    case kHostIdReaper: return "Reaper";
-    case kHostIdProTools: return "ProTools";
-    case kHostIdCubase: return "Cubase";
-    case kHostIdNuendo: return "Nuendo";
-    case kHostIdSonar: return "Sonar";
-    case kHostIdFLStudio: return "FLStudio";
-    case kHostIdSamplitude: return "Samplitude";
-    case kHostIdLive: return "Live";
-    case kHostIdMelodyne: return "Melodyne";
-    case kHostIdVSTScanner: return "VSTScanner";
-    case kHostIdAULab: return "AULab";
-    case kHostIdForte: return "Forte";
-    case kHostIdChainer: return "Chainer";
-    case kHostIdAudition: return "Audition";
-    case kHostIdOrion: return "Orion";
-    case kHostIdSAWStudio: return "SAWStudio";
-    case kHostIdLogic: return "Logic";
-    case kHostIdGarageBand: return "GarageBand";
-    case kHostIdDigitalPerformer: return "DigitalPerformer";
-    case kHostIdStandalone: return "Standalone";
-    case kHostIdAudioMulch: return "AudioMulch";
-    case kHostIdStudioOne: return "StudioOne";
-    case kHostIdVST3TestHost: return "VST3PluginTestHost";
-    case kHostIdArdour: return "Ardour";
-    case kHostIdWaveLab: return "WaveLab";
-    case kHostIdReason: return "Reason";
-    case kHostIdGoldWave: return "GoldWave";
-    case kHostIdWaveform: return "Waveform";
-    case kHostIdBitwig: return "Bitwig";
-    case kHostIdAudacity: return "Audacity";
-    case kHostIdAcoustica: return "Acoustica";
-    case kHostIdPluginDoctor: return "PluginDoctor";
-    case kHostIdIzotopeRX: return "iZotope RX Audio Editor";
-    case kHostIdSAVIHost: return "SAVIHost";
-    case kHostIdBlueCatVSTHost: return "Blue Cat's VST Host";
-    case kHostIdSadie: return "Sadie";
-    case kHostIdSpectraLayers: return "SpectraLayers";
-    case kHostIdVSTHost: return "VSTHost";
-    case kHostIdVSTPluginAnalyser: return "VST Plugin Analyser";
-    case kHostIdWavosaur: return "Wavosaur";
-    case kHostIdLiveProfessor: return "LiveProfessor";
-    default: return "Unknown";
+    case kHostIdReaper:
+      return "Reaper";
+    case kHostIdProTools:
+      return "ProTools";
+    case kHostIdCubase:
+      return "Cubase";
+    case kHostIdNuendo:
+      return "Nuendo";
+    case kHostIdSonar:
+      return "Sonar";
+    case kHostIdFLStudio:
+      return "FLStudio";
+    case kHostIdSamplitude:
+      return "Samplitude";
+    case kHostIdLive:
+      return "Live";
+    case kHostIdMelodyne:
+      return "Melodyne";
+    case kHostIdVSTScanner:
+      return "VSTScanner";
+    case kHostIdAULab:
+      return "AULab";
+    case kHostIdForte:
+      return "Forte";
+    case kHostIdChainer:
+      return "Chainer";
+    case kHostIdAudition:
+      return "Audition";
+    case kHostIdOrion:
+      return "Orion";
+    case kHostIdSAWStudio:
+      return "SAWStudio";
+    case kHostIdLogic:
+      return "Logic";
+    case kHostIdGarageBand:
+      return "GarageBand";
+    case kHostIdDigitalPerformer:
+      return "DigitalPerformer";
+    case kHostIdStandalone:
+      return "Standalone";
+    case kHostIdAudioMulch:
+      return "AudioMulch";
+    case kHostIdStudioOne:
+      return "StudioOne";
+    case kHostIdVST3TestHost:
+      return "VST3PluginTestHost";
+    case kHostIdArdour:
+      return "Ardour";
+    case kHostIdWaveLab:
+      return "WaveLab";
+    case kHostIdReason:
+      return "Reason";
+    case kHostIdGoldWave:
+      return "GoldWave";
+    case kHostIdWaveform:
+      return "Waveform";
+    case kHostIdBitwig:
+      return "Bitwig";
+    case kHostIdAudacity:
+      return "Audacity";
+    case kHostIdAcoustica:
+      return "Acoustica";
+    case kHostIdPluginDoctor:
+      return "PluginDoctor";
+    case kHostIdIzotopeRX:
+      return "iZotope RX Audio Editor";
+    case kHostIdSAVIHost:
+      return "SAVIHost";
+    case kHostIdBlueCatVSTHost:
+      return "Blue Cat's VST Host";
+    case kHostIdSadie:
+      return "Sadie";
+    case kHostIdSpectraLayers:
+      return "SpectraLayers";
+    case kHostIdVSTHost:
+      return "VSTHost";
+    case kHostIdVSTPluginAnalyser:
+      return "VST Plugin Analyser";
+    case kHostIdWavosaur:
+      return "Wavosaur";
+    case kHostIdLiveProfessor:
+      return "LiveProfessor";
+    default:
+      return "Unknown";
   }
 }
 
@@ -127,6 +170,6 @@ int HostIdFromProductText(const char* productText) {
 void GetHostNameForId(int id, char* out) { std::snprintf(out, kHostNameSize, "%s", HostName(id)); }
 
 void FormatHostVersion(int version, char* out, int size) {
-  std::snprintf(out, static_cast<size_t>(size), "v%d.%d.%d", (version >> 16) & 0xFF, (version >> 8) & 0xFF,
-                version & 0xFF);
+  std::snprintf(out, static_cast<size_t>(size), "v%d.%d.%d", (version >> 16) & 0xFF,
+                (version >> 8) & 0xFF, version & 0xFF);
 }

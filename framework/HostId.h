@@ -1,6 +1,9 @@
 #pragma once
 
-/** Host identifiers: -1 before the host is known, 0 for a host no keyword matches, 1 to 45 known hosts. */
+/**
+ * Host identifiers: -1 before the host is known, 0 for a host no keyword matches, 1 to 45 known
+ * hosts.
+ */
 enum HostId {
   kHostIdNotSet = -1,
   kHostIdUnknown = 0,
@@ -53,10 +56,16 @@ constexpr int kHostProductTextSearched = 255;
 /** Size of the buffer `GetHostNameForId` writes: the longest display name and its terminator. */
 constexpr int kHostNameSize = 32;
 
-/** The host of a product text: the first keyword, in table order, found in its lower-cased first 255 characters. */
+/**
+ * The host of a product text: the first keyword, in table order, found in its lower-cased first
+ * 255 characters.
+ */
 int HostIdFromProductText(const char* productText);
 
-/** Writes the display name of a host id ("Unknown" for ids without one) into out (kHostNameSize bytes). */
+/**
+ * Writes the display name of a host id ("Unknown" for ids without one) into out (kHostNameSize
+ * bytes).
+ */
 void GetHostNameForId(int id, char* out);
 
 /**

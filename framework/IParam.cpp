@@ -17,7 +17,8 @@ void CopyCut(char* dst, const char* src, size_t fieldSize) {
 
 // Truncation toward zero for values an int can hold; others name no display text.
 bool TruncateToInt(double value, int* out) {
-  if (!(value > static_cast<double>(INT_MIN) - 1.0 && value < static_cast<double>(INT_MAX) + 1.0)) return false;
+  if (!(value > static_cast<double>(INT_MIN) - 1.0 && value < static_cast<double>(INT_MAX) + 1.0))
+    return false;
   *out = static_cast<int>(value);
   return true;
 }
@@ -36,7 +37,8 @@ void IParam::ConfigureCommon(int kind, const char* name, const char* label, cons
   mInitialValue = defaultValue;
 }
 
-void IParam::ConfigureEnum(const char* name, int defaultValue, int count, const char* label, const char* group) {
+void IParam::ConfigureEnum(const char* name, int defaultValue, int count, const char* label,
+                           const char* group) {
   ConfigureCommon(kParamKindEnum, name, label, group, defaultValue);
   mLowest = 0.0;
   mHighest = count >= 2 ? count - 1 : 1;
@@ -52,8 +54,8 @@ void IParam::AddDisplayText(int value, const char* text) {
   mValueTexts.Add(entry);
 }
 
-void IParam::ConfigureInt(const char* name, int defaultValue, int minValue, int maxValue, const char* label,
-                          const char* group) {
+void IParam::ConfigureInt(const char* name, int defaultValue, int minValue, int maxValue,
+                          const char* label, const char* group) {
   ConfigureCommon(kParamKindInt, name, label, group, defaultValue);
   mLowest = minValue;
   mHighest = std::fmax(static_cast<double>(maxValue), static_cast<double>(minValue) + 1.0);
@@ -62,8 +64,9 @@ void IParam::ConfigureInt(const char* name, int defaultValue, int minValue, int 
   mDecimals = 0;
 }
 
-void IParam::ConfigureDouble(const char* name, double defaultValue, double minValue, double maxValue, double step,
-                             const char* label, const char* group, double shape) {
+void IParam::ConfigureDouble(const char* name, double defaultValue, double minValue,
+                             double maxValue, double step, const char* label, const char* group,
+                             double shape) {
   ConfigureCommon(kParamKindDouble, name, label, group, defaultValue);
   mLowest = minValue;
   mHighest = std::fmax(maxValue, minValue + step);
@@ -117,7 +120,8 @@ double IParam::NormalizedToValue(double normalized) const {
   double x = normalized;
   if (x < 0.0) x = 0.0;
   if (x > 1.0) x = 1.0;
-  double v = mUseCustomShape ? CustomShapeValue(x) : mLowest + (mHighest - mLowest) * std::pow(x, mShapeExponent);
+  double v = mUseCustomShape ? CustomShapeValue(x)
+                             : mLowest + (mHighest - mLowest) * std::pow(x, mShapeExponent);
   // Discrete kinds: the nearest multiple of the step counted from 0, halves up.
   if (mKind != kParamKindDouble) v = mStepSize * std::floor(v / mStepSize + 0.5);
   // Only the maximum is enforced after rounding.
@@ -138,7 +142,8 @@ void IParam::FormatValue(double value, bool isNormalized, char* out, bool useDis
   double v = value;
   if (isNormalized) {
     // Unlike NormalizedToValue: no clamp to 0..1, no step rounding, no maximum.
-    v = mUseCustomShape ? CustomShapeValue(v) : mLowest + (mHighest - mLowest) * std::pow(v, mShapeExponent);
+    v = mUseCustomShape ? CustomShapeValue(v)
+                        : mLowest + (mHighest - mLowest) * std::pow(v, mShapeExponent);
   }
   int whole = 0;
   if (useDisplayText && DisplayTextCount() > 0 && TruncateToInt(v, &whole)) {

@@ -52,18 +52,23 @@ class IParam {
   IParam(const IParam&) = delete;
   IParam& operator=(const IParam&) = delete;
 
-  void ConfigureEnum(const char* name, int defaultValue, int count, const char* label = "", const char* group = "");
+  void ConfigureEnum(const char* name, int defaultValue, int count, const char* label = "",
+                     const char* group = "");
   void AddDisplayText(int value, const char* text);
-  void ConfigureInt(const char* name, int defaultValue, int minValue, int maxValue, const char* label = "",
-                    const char* group = "");
-  void ConfigureDouble(const char* name, double defaultValue, double minValue, double maxValue, double step,
-                       const char* label = "", const char* group = "", double shape = 1.0);
+  void ConfigureInt(const char* name, int defaultValue, int minValue, int maxValue,
+                    const char* label = "", const char* group = "");
+  void ConfigureDouble(const char* name, double defaultValue, double minValue, double maxValue,
+                       double step, const char* label = "", const char* group = "",
+                       double shape = 1.0);
   /** Sets the shape exponent; 0 changes nothing. */
   void SetShapeExponent(double shape);
 
   /** Stores `NormalizedToValue`(normalized) as the current value. [plug-in mutex held] */
   void SetFromNormalized(double normalized);
-  /** Normalized 0..1 (clamped) to plain: shaped, rounded to the step unless continuous, at most the maximum. */
+  /**
+   * Normalized 0..1 (clamped) to plain: shaped, rounded to the step unless continuous, at most the
+   * maximum.
+   */
   double NormalizedToValue(double normalized) const;
   /** Plain (clamped into the range) to normalized 0..1; no step rounding. */
   double ValueToNormalized(double value) const;
@@ -84,7 +89,9 @@ class IParam {
   int DisplayTextCount() const { return mValueTexts.GetSize(); }
   /** Display text i (empty for an index outside the list); valueOut, when given, gets its value. */
   const char* DisplayTextAt(int i, int* valueOut) const;
-  /** Exact, case-sensitive lookup of a display text; writes its value and answers true on a match. */
+  /**
+   * Exact, case-sensitive lookup of a display text; writes its value and answers true on a match.
+   */
   bool ValueForDisplayText(const char* text, int* valueOut) const;
 
   int mKind = kParamKindNone;
@@ -106,7 +113,8 @@ class IParam {
   WDL_TypedBuf<DisplayText> mValueTexts{256};
 
  private:
-  void ConfigureCommon(int kind, const char* name, const char* label, const char* group, double defaultValue);
+  void ConfigureCommon(int kind, const char* name, const char* label, const char* group,
+                       double defaultValue);
   double CustomShapeValue(double normalized) const;
   double CustomShapeNormalized(double value) const;
 };

@@ -21,8 +21,9 @@ void CopyTitle(char* dst, const char* src) {
 }  // namespace
 
 IPlugBase::IPlugBase(int nParams, const char* channelIOText, int nPresets, const char* effectName,
-                     const char* productName, const char* makerName, int32_t versionWord, int32_t pluginCode,
-                     int32_t makerCode, int latencySamples, bool flag1, bool flag2, bool flag3, int apiIndex)
+                     const char* productName, const char* makerName, int32_t versionWord,
+                     int32_t pluginCode, int32_t makerCode, int latencySamples, bool flag1,
+                     bool flag2, bool flag3, int apiIndex)
     : mPluginCode(pluginCode),
       mMakerCode(makerCode),
       mVersionWord(versionWord),
@@ -92,11 +93,13 @@ MALVOREN_EDITOR_SEAM void IPlugBase::AdoptGraphics(IGraphics* graphics) {
   if (!graphics || mAttachedGraphics) return;
   WDL_MutexLock lock(&mPlugMutex);
   graphics->CreateDrawBitmaps();
-  for (int i = 0; i < NParams(); ++i) graphics->UpdateParamControls(i, GetParam(i)->CurrentNormalized(), true);
+  for (int i = 0; i < NParams(); ++i)
+    graphics->UpdateParamControls(i, GetParam(i)->CurrentNormalized(), true);
   mAttachedGraphics = graphics;
 }
 
 MALVOREN_EDITOR_SEAM void IPlugBase::RefreshAllParamControls() {
   if (!mAttachedGraphics) return;
-  for (int i = 0; i < NParams(); ++i) mAttachedGraphics->UpdateParamControls(i, GetParam(i)->mCurrent, false);
+  for (int i = 0; i < NParams(); ++i)
+    mAttachedGraphics->UpdateParamControls(i, GetParam(i)->mCurrent, false);
 }

@@ -48,9 +48,10 @@ class IPlugBase {
    * channelIOText: blank-separated input-output pairs such as "2-1" (null: no pairs). The three
    * flags are stored and read by nothing.
    */
-  IPlugBase(int nParams, const char* channelIOText, int nPresets, const char* effectName, const char* productName,
-            const char* makerName, int32_t versionWord, int32_t pluginCode, int32_t makerCode, int latencySamples,
-            bool flag1, bool flag2, bool flag3, int apiIndex);
+  IPlugBase(int nParams, const char* channelIOText, int nPresets, const char* effectName,
+            const char* productName, const char* makerName, int32_t versionWord, int32_t pluginCode,
+            int32_t makerCode, int latencySamples, bool flag1, bool flag2, bool flag3,
+            int apiIndex);
   IPlugBase(const IPlugBase&) = delete;
   IPlugBase& operator=(const IPlugBase&) = delete;
 
@@ -59,14 +60,20 @@ class IPlugBase {
   /** Deletes the editor first, then parameters, presets, channels and the latency delay. */
   virtual ~IPlugBase();
 
-  /** After the host set the I/O configuration and the sample rate. Default: takes and releases the mutex. [main thread] */
+  /**
+   * After the host set the I/O configuration and the sample rate. Default: takes and releases the
+   * mutex. [main thread]
+   */
   virtual void PrepareForAudio();
   /**
    * A parameter (or, with an index past the parameters, a message) changed. Default: takes and
    * releases the mutex; never indexes the parameters. [main thread, usually plug-in mutex held]
    */
   virtual void ApplyParamChange(int index);
-  /** The block hook. Default: copies input j to output j, zeroes outputs without an input. [audio thread, mutex held] */
+  /**
+   * The block hook. Default: copies input j to output j, zeroes outputs without an input. [audio
+   * thread, mutex held]
+   */
   virtual void HandleAudioBlock(double** inputs, double** outputs, int frames);
   /** The editor was opened in the host's window. [main thread] */
   virtual void OnEditorOpened() {}
@@ -78,10 +85,14 @@ class IPlugBase {
   virtual void OnGraphicsThreadTick() {}
   /** Default: takes and releases the mutex. */
   virtual void OnActivationChange(bool active);
-  /** One incoming MIDI message before the block. Default: `EmitMidiMessage`(msg). [audio thread, no lock] */
+  /**
+   * One incoming MIDI message before the block. Default: `EmitMidiMessage`(msg). [audio thread, no
+   * lock]
+   */
   virtual bool HandleMidiMessage(MidiShortMessage* msg);
 
-  // ---- Saved state, presets and XML preset documents: declared and implemented in their own files ----
+  // ---- Saved state, presets and XML preset documents: declared and implemented in their own files
+  // ----
 
   // State chunk (IPlugState.cpp): one native-endian double per parameter in index order, or the
   // XML chunk form while mXmlStateMode is set. [main thread]
@@ -91,7 +102,8 @@ class IPlugBase {
    * per parameter) named presetName (null: the empty text), appended behind what chunk holds.
    * False, appending nothing, when nothing could be printed or the chunk cannot grow.
    */
-  virtual bool SerializePresetParam2XMLString(const double* values, StateChunk* chunk, const char* presetName);
+  virtual bool SerializePresetParam2XMLString(const double* values, StateChunk* chunk,
+                                              const char* presetName);
   /** The XML chunk form of the current values, named after preset slot 0. */
   virtual bool SerializeParams2XMLString(StateChunk* chunk);
   /**
@@ -140,29 +152,35 @@ class IPlugBase {
    * when the save fails. flaggedOnly leaves out parameters whose mRestoreFlag is clear; withData
    * adds a `Data` element holding data.
    */
-  virtual bool SavePresetXMLFile(const WDL_String& vendor, const WDL_String& pluginName, const WDL_String& version,
-                                 WDL_String& basePath, const WDL_String& folder, const WDL_String& fileName,
-                                 WDL_String& presetName, bool flaggedOnly, bool withData, const WDL_String& data);
+  virtual bool SavePresetXMLFile(const WDL_String& vendor, const WDL_String& pluginName,
+                                 const WDL_String& version, WDL_String& basePath,
+                                 const WDL_String& folder, const WDL_String& fileName,
+                                 WDL_String& presetName, bool flaggedOnly, bool withData,
+                                 const WDL_String& data);
   /** Whether the file loads and parses as XML of any kind. */
-  virtual bool CanLoadPresetXMLFile(const WDL_String& vendor, const WDL_String& pluginName, const WDL_String& version,
-                                    const WDL_String& basePath, const WDL_String& folder, const WDL_String& fileName);
+  virtual bool CanLoadPresetXMLFile(const WDL_String& vendor, const WDL_String& pluginName,
+                                    const WDL_String& version, const WDL_String& basePath,
+                                    const WDL_String& folder, const WDL_String& fileName);
   /**
    * Loads a preset document whose vendor and plug-in name match into the parameters (clamped;
    * no `ApplyParamChange`: the caller runs it), its preset name into presetNameOut and, with
    * withData, its `Data` text into dataOut. The whole file is checked first: false changes
    * nothing.
    */
-  virtual bool LoadPresetXMLFile(const WDL_String& vendor, const WDL_String& pluginName, const WDL_String& version,
-                                 const WDL_String& basePath, const WDL_String& folder, const WDL_String& fileName,
-                                 WDL_String& presetNameOut, bool flaggedOnly, bool withData, WDL_String& dataOut);
+  virtual bool LoadPresetXMLFile(const WDL_String& vendor, const WDL_String& pluginName,
+                                 const WDL_String& version, const WDL_String& basePath,
+                                 const WDL_String& folder, const WDL_String& fileName,
+                                 WDL_String& presetNameOut, bool flaggedOnly, bool withData,
+                                 WDL_String& dataOut);
   /**
    * Loads a preset document into slot: its name, and one value per parameter, the document's
    * (unclamped) where it names the parameter, the default elsewhere. The parameters do not
    * change. The whole file is checked first: false leaves the slot as it was.
    */
   virtual bool LoadPresetXMLFileIntoPreset(const WDL_String& vendor, const WDL_String& pluginName,
-                                           const WDL_String& version, PresetSlot* slot, const WDL_String& basePath,
-                                           const WDL_String& folder, const WDL_String& fileName, bool flaggedOnly);
+                                           const WDL_String& version, PresetSlot* slot,
+                                           const WDL_String& basePath, const WDL_String& folder,
+                                           const WDL_String& fileName, bool flaggedOnly);
 
   // Preset makers (IPlugPresets.cpp). [constructing thread, no lock]
   //
@@ -218,7 +236,10 @@ class IPlugBase {
    * `ApplyParamChange`. An index outside the parameters does nothing. [main thread]
    */
   virtual void SetParameterFromGUI(int index, double normalized);
-  /** As `SetParameterFromGUI`, from a plain or normalized value and without `ApplyParamChange`. [main thread] */
+  /**
+   * As `SetParameterFromGUI`, from a plain or normalized value and without `ApplyParamChange`.
+   * [main thread]
+   */
   virtual void SetParameterFromGUI1(int index, double value, bool isNormalized);
 
   /** Begins a user gesture on parameter index. [main thread] */
@@ -237,7 +258,10 @@ class IPlugBase {
   virtual int QuerySamplePosition() = 0;
   virtual double QueryTempo() = 0;
   virtual void QueryTimeSignature(int* numerator, int* denominator) = 0;
-  /** Fills what the host knows of its transport into info; writes nothing when it cannot say. [audio thread] */
+  /**
+   * Fills what the host knows of its transport into info; writes nothing when it cannot say.
+   * [audio thread]
+   */
   virtual void QueryTransport(TransportInfo* info) = 0;
   /** The host id (`HostId`); the host adapter identifies the host on its first call. */
   virtual int GetHostId() { return mHostId; }
@@ -258,7 +282,10 @@ class IPlugBase {
   /** Sends a MIDI message to the host; true when sent. */
   virtual bool EmitMidiMessage(MidiShortMessage* msg) = 0;
 
-  /** Pushes every parameter's plain value to the editor's controls; nothing without an editor. No lock. */
+  /**
+   * Pushes every parameter's plain value to the editor's controls; nothing without an editor. No
+   * lock.
+   */
   virtual void RefreshAllParamControls();
   /** Tells the host the plug-in's state changed. */
   virtual void MarkHostStateDirty() {}
@@ -277,12 +304,16 @@ class IPlugBase {
   /** Only stores the sample rate in Hz. [main thread] */
   void StoreSampleRate(double hz) { mRateHz = hz; }
 
-  // ---- Channels, buffer binding and rendering [audio thread; binding and rendering under mPlugMutex] ----
+  // ---- Channels, buffer binding and rendering [audio thread; binding and rendering under
+  // mPlugMutex] ----
 
   int NInChannels() const { return mInputs.GetSize(); }
   int NOutChannels() const { return mOutputs.GetSize(); }
 
-  /** Connects or disconnects inputs first .. first + count - 1 (cut at the input count). A disconnected one reads its scratch. */
+  /**
+   * Connects or disconnects inputs first .. first + count - 1 (cut at the input count). A
+   * disconnected one reads its scratch.
+   */
   void ConnectInputChannels(int first, int count, bool connected);
   void ConnectOutputChannels(int first, int count, bool connected);
   bool IsInputConnected(int i) const;
@@ -297,7 +328,10 @@ class IPlugBase {
   /** Gives the host's float buffers, in order, to the connected outputs of the range only. */
   void BindFloatOutputs(int first, int count, float** hostOutputs);
 
-  /** Feeds the latency delay (when there is latency), then runs `HandleAudioBlock`. At most mMaxBlockSize frames. */
+  /**
+   * Feeds the latency delay (when there is latency), then runs `HandleAudioBlock`. At most
+   * mMaxBlockSize frames.
+   */
   void RenderProcessed(int frames);
   /**
    * Renders a bound host block and converts the connected outputs back to float. A block longer
@@ -305,15 +339,23 @@ class IPlugBase {
    * space at all (mMaxBlockSize 0) the connected outputs get silence.
    */
   void RenderProcessedToFloat(int frames);
-  /** Input to output through the latency delay, or a straight copy without latency; never the block hook. */
+  /**
+   * Input to output through the latency delay, or a straight copy without latency; never the block
+   * hook.
+   */
   void RenderBypassed(int frames);
   void RenderBypassedToFloat(int frames);
-  /** Zeroes every scratch buffer (mMaxBlockSize doubles each). [main thread, never inside a block] */
+  /**
+   * Zeroes every scratch buffer (mMaxBlockSize doubles each). [main thread, never inside a block]
+   */
   void ClearScratchBuffers();
 
   // ---- Host identification ----
 
-  /** Identifies the host by its product text and stores its version word (major.minor.patch in bytes 2..0). */
+  /**
+   * Identifies the host by its product text and stores its version word (major.minor.patch in
+   * bytes 2..0).
+   */
   void SetHost(const char* productText, int version);
   /** The display name of `GetHostId`(). */
   WDL_String GetHostDisplayName();

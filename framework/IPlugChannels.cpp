@@ -12,14 +12,16 @@ void CopyThrough(double** inputs, int numInputs, double** outputs, int numOutput
   if (frames <= 0) return;
   for (int j = 0; j < numOutputs; ++j) {
     if (j < numInputs) {
-      if (outputs[j] != inputs[j]) std::memmove(outputs[j], inputs[j], static_cast<size_t>(frames) * sizeof(double));
+      if (outputs[j] != inputs[j])
+        std::memmove(outputs[j], inputs[j], static_cast<size_t>(frames) * sizeof(double));
     } else {
       std::memset(outputs[j], 0, static_cast<size_t>(frames) * sizeof(double));
     }
   }
 }
 
-// The channels from first up to, not including, min(first + count, total), computed without overflow.
+// The channels from first up to, not including, min(first + count, total), computed without
+// overflow.
 int RangeEnd(int first, int count, int total) {
   const long long end = static_cast<long long>(first) + count;
   return static_cast<int>(std::min<long long>(end, total));
@@ -88,7 +90,8 @@ bool IPlugBase::IsOutputConnected(int i) const {
 
 void IPlugBase::BindFloatInputs(int first, int count, float** hostInputs, int frames) {
   if (first < 0) return;
-  // The scratch holds mMaxBlockSize frames; the rest of a longer block is converted as it is rendered.
+  // The scratch holds mMaxBlockSize frames; the rest of a longer block is converted as it is
+  // rendered.
   const int converted = std::clamp(frames, 0, mMaxBlockSize);
   float** cursor = hostInputs;
   for (int i = first, end = RangeEnd(first, count, NInChannels()); i < end; ++i) {
@@ -131,7 +134,8 @@ void IPlugBase::RenderBypassed(int frames) {
   if (mLatencySamples != 0 && mLatencyDelay && mLatencyDelay->mBuffer.GetSize() > 0) {
     mLatencyDelay->Run(mInputSamplePtrs.Get(), mOutputSamplePtrs.Get(), frames);
   } else {
-    CopyThrough(mInputSamplePtrs.Get(), NInChannels(), mOutputSamplePtrs.Get(), NOutChannels(), frames);
+    CopyThrough(mInputSamplePtrs.Get(), NInChannels(), mOutputSamplePtrs.Get(), NOutChannels(),
+                frames);
   }
 }
 
@@ -198,7 +202,8 @@ void IPlugBase::SetMaxBlockSize(int frames) {
   if (frames == mMaxBlockSize) return;
   bool sized = true;
   for (int i = 0; i < NInChannels(); ++i) sized = sized && mInputs.Get(i)->mScratch.Resize(frames);
-  for (int j = 0; j < NOutChannels(); ++j) sized = sized && mOutputs.Get(j)->mScratch.Resize(frames);
+  for (int j = 0; j < NOutChannels(); ++j)
+    sized = sized && mOutputs.Get(j)->mScratch.Resize(frames);
   if (!sized) {
     // Back to the old size, which the storage still holds.
     frames = mMaxBlockSize;

@@ -17,11 +17,16 @@ struct InputChannel {
   bool mConnected = false;
   double** mDataSlot = nullptr;
   WDL_TypedBuf<double> mScratch;
-  /** The host's float buffer bound for the current block, kept so a long block can be rendered in parts. */
+  /**
+   * The host's float buffer bound for the current block, kept so a long block can be rendered in
+   * parts.
+   */
   const float* mHostFloatData = nullptr;
 };
 
-/** One output channel: the block hook writes its scratch buffer, which goes back to mHostFloatData. */
+/**
+ * One output channel: the block hook writes its scratch buffer, which goes back to mHostFloatData.
+ */
 struct OutputChannel {
   bool mConnected = false;
   double** mDataSlot = nullptr;

@@ -19,12 +19,19 @@ WDL_String IPlugBase::GetHostDisplayName() {
 
 const char* IPlugBase::GetApiName() {
   switch (GetApiIndex()) {
-    case kApiVST2: return "VST2";
-    case kApiVST3: return "VST3";
-    case kApiAU: return "AU";
-    case kApiRTAS: return "RTAS";
-    case kApiAAX: return "AAX";
-    case kApiApp: return "App";
-    default: return "";
+    case kApiVST2:
+      return "VST2";
+    case kApiVST3:
+      return "VST3";
+    case kApiAU:
+      return "AU";
+    case kApiRTAS:
+      return "RTAS";
+    case kApiAAX:
+      return "AAX";
+    case kApiApp:
+      return "App";
+    default:
+      return "";
   }
 }

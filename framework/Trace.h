@@ -6,7 +6,8 @@
  * The framework's trace sink: every trace point names its function, its source line and a
  * printf-style message. It records nothing; the arguments are still evaluated at every call.
  */
-void EmitTrace(const char* function, int line, const char* format, ...) __attribute__((format(printf, 3, 4)));
+void EmitTrace(const char* function, int line, const char* format, ...)
+    __attribute__((format(printf, 3, 4)));
 
 /** Size of a trace time stamp buffer, terminator included. */
 constexpr int kTraceTimestampSize = 32;
@@ -17,7 +18,10 @@ constexpr int kTraceTimestampSize = 32;
  */
 const char* FormatTraceTimestamp();
 
-/** The time stamp of calendar time t in the process's time zone, into out (kTraceTimestampSize bytes). */
+/**
+ * The time stamp of calendar time t in the process's time zone, into out (kTraceTimestampSize
+ * bytes).
+ */
 void FormatTraceTimestampAt(std::time_t t, char* out);
 
 /**

@@ -13,7 +13,8 @@ bool WDL_HeapBuf::Resize(int newSize) {
     const long long step = mGranularity;
     const long long capacity = (static_cast<long long>(newSize) + step - 1) / step * step;
     if (capacity > INT_MAX) return false;
-    std::unique_ptr<unsigned char[]> grown(new (std::nothrow) unsigned char[static_cast<size_t>(capacity)]);
+    std::unique_ptr<unsigned char[]> grown(
+        new (std::nothrow) unsigned char[static_cast<size_t>(capacity)]);
     if (!grown) return false;
     if (mSize > 0) std::memcpy(grown.get(), mData.get(), static_cast<size_t>(mSize));
     mData = std::move(grown);

@@ -47,7 +47,9 @@ class WDL_PtrList {
     return item;
   }
 
-  /** Removes the item at index, deleting it when wantDelete is set; an invalid index does nothing. */
+  /**
+   * Removes the item at index, deleting it when wantDelete is set; an invalid index does nothing.
+   */
   void Delete(int index, bool wantDelete) {
     if (index < 0 || index >= GetSize()) return;
     T* item = mItems[static_cast<size_t>(index)];

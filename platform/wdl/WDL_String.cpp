@@ -10,7 +10,8 @@ namespace {
 
 size_t CutLength(const char* text, int maxLength) {
   const size_t length = std::strlen(text);
-  return maxLength > 0 && static_cast<size_t>(maxLength) < length ? static_cast<size_t>(maxLength) : length;
+  return maxLength > 0 && static_cast<size_t>(maxLength) < length ? static_cast<size_t>(maxLength)
+                                                                  : length;
 }
 
 }  // namespace

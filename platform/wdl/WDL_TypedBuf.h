@@ -22,7 +22,8 @@ class WDL_TypedBuf {
 
   /** Sets the number of values; false (nothing changed) when the storage cannot grow. */
   bool Resize(int count) {
-    if (count < 0 || static_cast<long long>(count) * static_cast<long long>(sizeof(T)) > INT_MAX) return false;
+    if (count < 0 || static_cast<long long>(count) * static_cast<long long>(sizeof(T)) > INT_MAX)
+      return false;
     return mBuf.Resize(count * static_cast<int>(sizeof(T)));
   }
 
@@ -36,7 +37,8 @@ class WDL_TypedBuf {
 
   /** Sets every value to all-zero bytes (0.0 for doubles, null for pointers). */
   void Zero() {
-    if (GetSize() > 0) std::memset(static_cast<void*>(Get()), 0, static_cast<size_t>(GetSize()) * sizeof(T));
+    if (GetSize() > 0)
+      std::memset(static_cast<void*>(Get()), 0, static_cast<size_t>(GetSize()) * sizeof(T));
   }
 
  private:

@@ -92,7 +92,7 @@ TEST(HostId, ApiAndArchitectureNames) {
     int api;
     const char* name;
   } cases[] = {{kApiVST2, "VST2"}, {kApiVST3, "VST3"}, {kApiAU, "AU"}, {kApiRTAS, "RTAS"},
-               {kApiAAX, "AAX"},   {kApiApp, "App"},   {6, ""},          {-1, ""}};
+               {kApiAAX, "AAX"},   {kApiApp, "App"},   {6, ""},        {-1, ""}};
   for (const auto& c : cases) {
     FakeHostPlug plug(0, nullptr, 0, "Name", "", "Maker", 0, 0, 0, 0, false, false, false, c.api);
     EXPECT_STREQ(plug.GetApiName(), c.name) << c.api;

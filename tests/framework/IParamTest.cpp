@@ -72,9 +72,8 @@ TEST(IParamConfigure, DecimalsFollowTheStep) {
   const struct {
     double step;
     int decimals;
-  } cases[] = {{1.0, 0},  {2.0, 0},   {0.5, 1},   {0.1, 1},      {0.01, 2},
-               {0.05, 2}, {0.25, 2},  {0.001, 3}, {0.125, 3},    {0.000001, 6},
-               {1e-9, 6}};
+  } cases[] = {{1.0, 0},  {2.0, 0},   {0.5, 1},   {0.1, 1},      {0.01, 2}, {0.05, 2},
+               {0.25, 2}, {0.001, 3}, {0.125, 3}, {0.000001, 6}, {1e-9, 6}};
   for (const auto& c : cases) {
     IParam param;
     param.ConfigureDouble("Step", 0.0, 0.0, 100.0, c.step);
@@ -111,10 +110,17 @@ TEST(IParamConversion, NormalizedToPlainTable) {
     double normalized;
     double plain;
   } cases[] = {
-      {Shape::kInt0To10, 0.44, 4.0},   {Shape::kInt0To10, 0.45, 5.0},   {Shape::kInt0To10, -3.0, 0.0},
-      {Shape::kInt0To10, 7.0, 10.0},   {Shape::kDoubleShape2, 0.5, -10.0}, {Shape::kDoubleShape2, 1.0, 20.0},
-      {Shape::kEnum3, 0.3, 1.0},       {Shape::kEnum3, 0.2, 0.0},       {Shape::kEnum3, 1.0, 2.0},
-      {Shape::kOffsetIntegerRange, 0.0, 0.0}, {Shape::kOffsetIntegerRange, 1.0, 3.0},
+      {Shape::kInt0To10, 0.44, 4.0},
+      {Shape::kInt0To10, 0.45, 5.0},
+      {Shape::kInt0To10, -3.0, 0.0},
+      {Shape::kInt0To10, 7.0, 10.0},
+      {Shape::kDoubleShape2, 0.5, -10.0},
+      {Shape::kDoubleShape2, 1.0, 20.0},
+      {Shape::kEnum3, 0.3, 1.0},
+      {Shape::kEnum3, 0.2, 0.0},
+      {Shape::kEnum3, 1.0, 2.0},
+      {Shape::kOffsetIntegerRange, 0.0, 0.0},
+      {Shape::kOffsetIntegerRange, 1.0, 3.0},
   };
   for (const auto& c : cases) {
     IParam param;
@@ -136,7 +142,8 @@ TEST(IParamConversion, PlainToNormalizedInvertsWithoutRounding) {
   EXPECT_DOUBLE_EQ(integer.ValueToNormalized(-5.0), 0.0);
   EXPECT_DOUBLE_EQ(integer.ValueToNormalized(50.0), 1.0);
 
-  for (double v : {-20.0, -7.3, 0.0, 12.5, 20.0}) EXPECT_NEAR(shaped.NormalizedToValue(shaped.ValueToNormalized(v)), v, 1e-12);
+  for (double v : {-20.0, -7.3, 0.0, 12.5, 20.0})
+    EXPECT_NEAR(shaped.NormalizedToValue(shaped.ValueToNormalized(v)), v, 1e-12);
   shaped.mCurrent = -10.0;
   EXPECT_DOUBLE_EQ(shaped.CurrentNormalized(), 0.5);
   shaped.SetFromNormalized(0.75);
@@ -190,10 +197,10 @@ TEST(IParamFormat, ValueTextTable) {
       {&negated, 1.5, false, false, "-1.50"},
       {&onOff, 1.7, false, true, "On"},
       {&onOff, 1.7, false, false, "2"},
-      {&onOff, 2.0, false, true, "2"},        // an empty display text falls through to the number
-      {&onOff, -0.5, false, true, "Off"},     // truncated toward zero
-      {&whole, 0.45, true, false, "-1"},      // -10 + 20 * 0.45 = -1, unrounded before formatting
-      {&linear, 1.5, true, false, "40.0"},    // normalized input is not clamped to 0..1
+      {&onOff, 2.0, false, true, "2"},      // an empty display text falls through to the number
+      {&onOff, -0.5, false, true, "Off"},   // truncated toward zero
+      {&whole, 0.45, true, false, "-1"},    // -10 + 20 * 0.45 = -1, unrounded before formatting
+      {&linear, 1.5, true, false, "40.0"},  // normalized input is not clamped to 0..1
       {&whole, 1e300, false, false, "2147483647"},
       {&whole, std::nan(""), false, false, "0"},
   };

@@ -15,8 +15,8 @@ using Event = FakeHostPlug::HostEvent;
 
 TEST(IPlugBaseConstruction, DefaultsBeforeTheHostSetsAnything) {
   const std::string longName(200, 'm');
-  FakeHostPlug plug(38, "2-1", 2, "Malvoren", "", longName.c_str(), 0x10012, 0x51524D37, 0x5152564E, 7, true,
-                    false, false, kApiRTAS);
+  FakeHostPlug plug(38, "2-1", 2, "Malvoren", "", longName.c_str(), 0x10012, 0x51524D37, 0x5152564E,
+                    7, true, false, false, kApiRTAS);
 
   ASSERT_EQ(plug.NParams(), 38);
   for (int i = 0; i < plug.NParams(); ++i) {
@@ -63,7 +63,8 @@ TEST(IPlugBaseGuiChange, EchoReentersAndTheEchoedValueWins) {
   EXPECT_EQ(plug.mHostEvents[0].thread, std::this_thread::get_id());
   EXPECT_EQ(plug.mEchoCount, 1);
 
-  // The change handler ran twice: inside the echo first, then after the report, both seeing the echo.
+  // The change handler ran twice: inside the echo first, then after the report, both seeing the
+  // echo.
   ASSERT_EQ(plug.mChangeCalls.size(), 2u);
   EXPECT_EQ(plug.mChangeCalls[0].index, FixturePlug::kGain);
   EXPECT_GT(plug.mChangeCalls[0].echoDepth, 0);

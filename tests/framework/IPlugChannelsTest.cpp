@@ -46,7 +46,8 @@ TEST(ChannelSetup, ChannelIOTextGivesPairsAndTheWidestChannelCounts) {
   };
   for (const auto& c : cases) {
     FakeHostPlug plug(1, c.text, 0);
-    ASSERT_EQ(plug.mChannelIOSpecs.GetSize(), static_cast<int>(c.pairs.size())) << (c.text ? c.text : "null");
+    ASSERT_EQ(plug.mChannelIOSpecs.GetSize(), static_cast<int>(c.pairs.size()))
+        << (c.text ? c.text : "null");
     for (size_t i = 0; i < c.pairs.size(); ++i) {
       EXPECT_EQ(plug.mChannelIOSpecs.Get(static_cast<int>(i))->mNumInputs, c.pairs[i].first);
       EXPECT_EQ(plug.mChannelIOSpecs.Get(static_cast<int>(i))->mNumOutputs, c.pairs[i].second);
@@ -82,7 +83,8 @@ TEST(ChannelBinding, HostBuffersGoToTheConnectedInputsInOrder) {
   in.data[0].assign(4, 0.25f);
   plug.BindFloatInputs(0, 2, in.get(), 4);
   EXPECT_EQ(plug.mInputSamplePtrs.Get()[1][0], 0.25);
-  EXPECT_EQ(plug.mInputSamplePtrs.Get()[0][0], 0.5);  // the stale block converted while it was connected
+  EXPECT_EQ(plug.mInputSamplePtrs.Get()[0][0],
+            0.5);  // the stale block converted while it was connected
 
   plug.ClearScratchBuffers();
   EXPECT_EQ(plug.mInputSamplePtrs.Get()[0][0], 0.0);
@@ -159,8 +161,9 @@ TEST(ChannelRender, MaxBlockSizeClearsOnlyWhenItChanges) {
 TEST(ChannelRender, FloatSamplesSurviveTheRoundTrip) {
   FakeHostPlug plug(1, "1-1", 0);
   plug.SetUpLikeHostAdapter(16);
-  const std::vector<float> samples = {0.0f, -0.0f, 1.0f / 3.0f, FLT_MIN, FLT_TRUE_MIN, -FLT_TRUE_MIN,
-                                      FLT_MAX, -FLT_MAX, 1e-40f, INFINITY, -123.456f};
+  const std::vector<float> samples = {0.0f,         -0.0f,         1.0f / 3.0f, FLT_MIN,
+                                      FLT_TRUE_MIN, -FLT_TRUE_MIN, FLT_MAX,     -FLT_MAX,
+                                      1e-40f,       INFINITY,      -123.456f};
   const std::vector<float> output = RunBlock(plug, samples, false);
   ASSERT_EQ(output.size(), samples.size());
   EXPECT_EQ(std::memcmp(output.data(), samples.data(), samples.size() * sizeof(float)), 0);
@@ -184,7 +187,8 @@ TEST(ChannelRender, OversizedHostBlockIsRenderedInPartsWithinBounds) {
   FakeHostPlug delayed(1, "1-1", 0, 3);
   delayed.SetUpLikeHostAdapter(16);
   const std::vector<float> bypassed = RunBlock(delayed, input, true);
-  for (size_t s = 0; s < input.size(); ++s) EXPECT_EQ(bypassed[s], s < 3 ? 0.0f : input[s - 3]) << s;
+  for (size_t s = 0; s < input.size(); ++s)
+    EXPECT_EQ(bypassed[s], s < 3 ? 0.0f : input[s - 3]) << s;
 }
 
 TEST(ChannelRender, NoScratchSpaceGivesSilence) {
@@ -202,7 +206,8 @@ TEST(LatencyDelay, RunsInPlaceAndOnlyOnCoveredChannels) {
   double* channels[] = {a, b};
   delay.Run(channels, channels, 4);
   EXPECT_EQ(std::vector<double>(a, a + 4), (std::vector<double>{0, 0, 1, 2}));
-  EXPECT_EQ(std::vector<double>(b, b + 4), (std::vector<double>{5, 6, 7, 8}));  // no output 1 to delay into
+  EXPECT_EQ(std::vector<double>(b, b + 4),
+            (std::vector<double>{5, 6, 7, 8}));  // no output 1 to delay into
   EXPECT_EQ(delay.mBuffer.GetSize(), 4);
 }
 

@@ -23,11 +23,11 @@ TEST(TraceTimestamp, OffsetAcrossDaysAndYears) {
     int offset;
   } cases[] = {
       {At(18, 14, 5), At(18, 13, 5), 60},
-      {At(19, 0, 30), At(18, 23, 30), 60},      // local already on the next day
-      {At(18, 23, 30), At(19, 2, 0), -150},     // local still on the previous day
-      {At(364, 23, 0), At(0, 2, 0), -180},      // 31 December locally, 1 January in UTC
-      {At(0, 1, 0), At(364, 22, 0), 180},       // 1 January locally, 31 December in UTC
-      {At(365, 22, 0), At(0, 1, 30), -210},     // the same in a leap year
+      {At(19, 0, 30), At(18, 23, 30), 60},   // local already on the next day
+      {At(18, 23, 30), At(19, 2, 0), -150},  // local still on the previous day
+      {At(364, 23, 0), At(0, 2, 0), -180},   // 31 December locally, 1 January in UTC
+      {At(0, 1, 0), At(364, 22, 0), 180},    // 1 January locally, 31 December in UTC
+      {At(365, 22, 0), At(0, 1, 30), -210},  // the same in a leap year
   };
   for (const auto& c : cases) EXPECT_EQ(UtcOffsetMinutes(c.local, c.utc), c.offset);
 }

@@ -5,18 +5,20 @@
 #include "EditorSeam.h"
 #include "IGraphics.h"
 
-FakeHostPlug::FakeHostPlug(int nParams, const char* channelIOText, int nPresets, const char* effectName,
-                           const char* productName, const char* makerName, int32_t versionWord, int32_t pluginCode,
-                           int32_t makerCode, int latencySamples, bool flag1, bool flag2, bool flag3, int apiIndex)
-    : IPlugBase(nParams, channelIOText, nPresets, effectName, productName, makerName, versionWord, pluginCode,
-                makerCode, latencySamples, flag1, flag2, flag3, apiIndex) {}
+FakeHostPlug::FakeHostPlug(int nParams, const char* channelIOText, int nPresets,
+                           const char* effectName, const char* productName, const char* makerName,
+                           int32_t versionWord, int32_t pluginCode, int32_t makerCode,
+                           int latencySamples, bool flag1, bool flag2, bool flag3, int apiIndex)
+    : IPlugBase(nParams, channelIOText, nPresets, effectName, productName, makerName, versionWord,
+                pluginCode, makerCode, latencySamples, flag1, flag2, flag3, apiIndex) {}
 
 FakeHostPlug::FakeHostPlug(int nParams, const char* channelIOText, int nPresets, int latencySamples)
-    : FakeHostPlug(nParams, channelIOText, nPresets, "Fixture", "", "Tests", 0x10000, 0x46697874, 0x54657374,
-                   latencySamples, true, false, false, kApiRTAS) {}
+    : FakeHostPlug(nParams, channelIOText, nPresets, "Fixture", "", "Tests", 0x10000, 0x46697874,
+                   0x54657374, latencySamples, true, false, false, kApiRTAS) {}
 
 void FakeHostPlug::SetUpLikeHostAdapter(int maxBlockSize) {
-  if (NInChannels() > 0 && !mLatencyDelay) mLatencyDelay = new LatencyDelay(NInChannels(), NOutChannels(), mLatencySamples);
+  if (NInChannels() > 0 && !mLatencyDelay)
+    mLatencyDelay = new LatencyDelay(NInChannels(), NOutChannels(), mLatencySamples);
   ConnectInputChannels(0, NInChannels(), true);
   ConnectOutputChannels(0, NOutChannels(), true);
   SetMaxBlockSize(maxBlockSize);
@@ -53,7 +55,8 @@ MALVOREN_EDITOR_SEAM void FakeHostPlug::SetParamFromHost(int index, double value
   if (!param) return;
   WDL_MutexLock lock(&mPlugMutex);
   if (mAttachedGraphics) mAttachedGraphics->UpdateParamControls(index, value, false);
-  param->mCurrent = value < param->mLowest ? param->mLowest : (value < param->mHighest ? value : param->mHighest);
+  param->mCurrent =
+      value < param->mLowest ? param->mLowest : (value < param->mHighest ? value : param->mHighest);
   ApplyParamChange(index);
 }
 

@@ -9,8 +9,8 @@
  * A plug-in base with a scriptable fake host behind its pure host operations. It records every
  * begin/report/end notification and can echo a reported value straight back like the real host:
  * synchronously, on the reporting thread and inside the report, quantised the way a host control
- * represents it, through `SetParamFromHost` (which takes the plug-in mutex again, moves the editor's
- * controls, stores the value and runs `ApplyParamChange`).
+ * represents it, through `SetParamFromHost` (which takes the plug-in mutex again, moves the
+ * editor's controls, stores the value and runs `ApplyParamChange`).
  */
 class FakeHostPlug : public IPlugBase {
  public:
@@ -23,9 +23,10 @@ class FakeHostPlug : public IPlugBase {
   };
 
   /** Every argument of IPlugBase. */
-  FakeHostPlug(int nParams, const char* channelIOText, int nPresets, const char* effectName, const char* productName,
-               const char* makerName, int32_t versionWord, int32_t pluginCode, int32_t makerCode, int latencySamples,
-               bool flag1, bool flag2, bool flag3, int apiIndex);
+  FakeHostPlug(int nParams, const char* channelIOText, int nPresets, const char* effectName,
+               const char* productName, const char* makerName, int32_t versionWord,
+               int32_t pluginCode, int32_t makerCode, int latencySamples, bool flag1, bool flag2,
+               bool flag3, int apiIndex);
   /** Fixture defaults for the names, codes and flags; API RTAS. */
   FakeHostPlug(int nParams, const char* channelIOText, int nPresets, int latencySamples = 0);
 
@@ -51,7 +52,9 @@ class FakeHostPlug : public IPlugBase {
   /** The quantisation the echo applies to a plain value of parameter index. */
   double QuantizeLikeHost(int index, double value) const;
 
-  /** The host sets parameter index to a plain value, as the adapter does for a host control change. */
+  /**
+   * The host sets parameter index to a plain value, as the adapter does for a host control change.
+   */
   void SetParamFromHost(int index, double value);
 
   void BeginParamChange(int index) override;

@@ -2,7 +2,8 @@
 
 #include <cmath>
 
-FixturePlug::FixturePlug(int latencySamples, int nPresets) : FakeHostPlug(kNumParams, "2-1", nPresets, latencySamples) {
+FixturePlug::FixturePlug(int latencySamples, int nPresets)
+    : FakeHostPlug(kNumParams, "2-1", nPresets, latencySamples) {
   GetParam(kGain)->ConfigureDouble("Gain", 0.0, -20.0, 20.0, 0.1, "dB");
   IParam* mode = GetParam(kMode);
   mode->ConfigureEnum("Mode", 0, 3);
@@ -20,7 +21,8 @@ void FixturePlug::ApplyParamChange(int index) {
 }
 
 void FixturePlug::HandleAudioBlock(double** inputs, double** outputs, int frames) {
-  if (mBlockCount < static_cast<int>(mBlockFrames.size())) mBlockFrames[static_cast<size_t>(mBlockCount)] = frames;
+  if (mBlockCount < static_cast<int>(mBlockFrames.size()))
+    mBlockFrames[static_cast<size_t>(mBlockCount)] = frames;
   ++mBlockCount;
   for (int s = 0; s < frames; ++s) outputs[0][s] = inputs[0][s] * mGainFactor;
 }

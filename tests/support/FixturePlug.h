@@ -23,7 +23,10 @@ class FixturePlug : public FakeHostPlug {
 
   explicit FixturePlug(int latencySamples = 0, int nPresets = 2);
 
-  /** Records the call, then mirrors the gain; a message index (past the parameters) is only recorded. */
+  /**
+   * Records the call, then mirrors the gain; a message index (past the parameters) is only
+   * recorded.
+   */
   void ApplyParamChange(int index) override;
   /** Output 0 = input 0 x the mirrored gain; records the frame count. [audio thread, mutex held] */
   void HandleAudioBlock(double** inputs, double** outputs, int frames) override;
