@@ -1,0 +1,161 @@
+#include <algorithm>
+#include <cmath>
+
+#include "IGraphics.h"
+#include "IParam.h"
+#include "Malvoren.h"
+
+double Malvoren::ParamValue(int index) const {
+  const IParam* param = GetParam(index);
+  return param ? param->mCurrent : 0.0;
+}
+
+void Malvoren::PushBoundThroughControls(int index, double bounded) {
+  IParam* param = GetParam(index);
+  if (!param || !mAttachedGraphics || mBoundPushRunning.test(static_cast<size_t>(index))) return;
+  mBoundPushRunning.set(static_cast<size_t>(index));
+  // A control that takes the value reports it to the host and re-enters the handler inside
+  // this call; the host's echo may come back quantised, which must not start another push.
+  mAttachedGraphics->EditParamViaControls(index, param->ValueToNormalized(bounded), true);
+  mBoundPushRunning.reset(static_cast<size_t>(index));
+}
+
+void Malvoren::ApplyParamChange(int index) {
+  WDL_MutexLock lock(&mPlugMutex);
+  const double v = ParamValue(index);
+
+  switch (index) {
+    case kCurrentGain:
+      // Outside read mode the ride loop owns the published gain.
+      if (static_cast<int>(ParamValue(kAutomation)) == kAutomationRead) {
+        mCurrentGain.store(v, std::memory_order_relaxed);
+      }
+      break;
+    case kFiltermode:
+      mFilterMode = static_cast<int>(v);
+      ClearRideState();
+      break;
+    case kLowCut:
+      PushBoundThroughControls(kLowCut, std::min(v, ParamValue(kHighCut)));
+      mLowCut = ParamValue(kLowCut);
+      for (int i : {0, 1, 4, 5, 8, 9}) mFilters[i].SetHighPass(mLowCut, mDspSampleRate);
+      break;
+    case kHighCut:
+      PushBoundThroughControls(kHighCut, std::max(v, ParamValue(kLowCut)));
+      mHighCut = ParamValue(kHighCut);
+      for (int i : {2, 3, 6, 7, 10, 11}) mFilters[i].SetLowPass(mHighCut, mDspSampleRate);
+      break;
+    case kInputmode:
+      mMode = static_cast<int>(v);
+      ClearRideState();
+      break;
+    case kTargetLevel:
+      mTargetLevel = v;
+      break;
+    case kSensitivityMode: {
+      // Whole milliseconds only: a fraction neither changes the smoothing nor resets the ride.
+      const double sensitivity = static_cast<double>(static_cast<int>(v));
+      if (sensitivity != mSensitivity) {
+        mSensitivity = sensitivity;
+        mSmoothing = std::pow(10.0, -1 / ((sensitivity / 1000) * mDspSampleRate));
+        mSmoothedGain = 0.0;
+        mMeterTime = sensitivity;
+        mMainMeter.Init(sensitivity / 1000, mDspSampleRate, mDetectorMeterType);
+        mSideMeter.Init(sensitivity / 1000, mDspSampleRate, mDetectorMeterType);
+        mOutputMeter.Init(sensitivity / 1000, mDspSampleRate, mOutputMeterType);
+        mDelayedMeter.Init(sensitivity / 1000, mDspSampleRate, mOutputMeterType);
+        mNoiseMeter.Init(mNoiseDetectionTiming / 1000, mDspSampleRate, mNoiseMeterType);
+        ClearRideState();
+      }
+      break;
+    }
+    case kPreDelay:
+      if (v != mPreDelay) {
+        mPreDelay = v;
+        // The delay and the latency are computed with these two operation orders on purpose.
+        const int length = static_cast<int>(v / 1000 * mDspSampleRate);
+        for (DelayLine& line : mDelays) line.SetLength(length);
+        ClearRideState();
+        mWantedLatency = static_cast<int>(v * 0.001 * LatencyRate());
+      }
+      break;
+    case kNoiseLevel:
+      mNoiseLevel = v;
+      break;
+    case kRangeMin:
+      PushBoundThroughControls(kRangeMin, std::min(v, ParamValue(kRangeMax)));
+      mRangeMin = ParamValue(kRangeMin);
+      break;
+    case kRangeMax:
+      PushBoundThroughControls(kRangeMax, std::max(v, ParamValue(kRangeMin)));
+      mRangeMax = ParamValue(kRangeMax);
+      break;
+    case kIdleGain:
+      mIdleGain = v;
+      break;
+    case kVolume:
+      mVolume = v;
+      break;
+    case kAB:
+      mAB = static_cast<int>(v);
+      break;
+    case kAutomation: {
+      // Reason keeps the mirror: its hosts get no gesture and no automation mode change.
+      if (GetHostId() == kHostIdReason) break;
+      const int mode = static_cast<int>(v);
+      if (mode == kAutomationRead) {
+        EndParamChange(kCurrentGain);
+        mAutomation.store(kAutomationRead, std::memory_order_relaxed);
+      } else if (mode == kAutomationWrite) {
+        // Writing holds a gesture on CurrentGain open until off or read ends it.
+        BeginParamChange(kCurrentGain);
+        mAutomation.store(kAutomationWrite, std::memory_order_relaxed);
+      } else if (mode == kAutomationOff) {
+        EndParamChange(kCurrentGain);
+        mAutomation.store(kAutomationOff, std::memory_order_relaxed);
+      }
+      break;
+    }
+    case kSync:
+      mSync = static_cast<int>(v);
+      break;
+    case kXScale:
+    case kXOffset:
+    case kYScale:
+    case kYOffset:
+    case kInputOnOff:
+    case kOutputOnOff:
+    case kGainOnOff:
+    case kRideOnOff:
+    case kPauseOnOff:
+    case kScreenOn:
+      ApplyScopeView(index, v);
+      break;
+    case kScopeReset:
+      // Only a click on its switch clears the history, not the host or a state restore; the
+      // value itself does not matter, since the switch toggles.
+      if (mAttachedGraphics && mAttachedGraphics->mMouseIsDown) ClearScopeHistory();
+      break;
+    case kGainHold:
+      mGainHold = static_cast<int>(v);
+      break;
+    case kNoiseDetection:
+      mNoiseDetection = static_cast<int>(v);
+      break;
+    case kNoiseDetectionTiming:
+      mNoiseDetectionTiming = v;
+      mNoiseMeter.Init(v / 1000, mDspSampleRate, mNoiseMeterType);
+      break;
+    case kMsgPresetDump:
+      if (mAttachedGraphics && mAttachedGraphics->mMouseIsDown && mAttachedGraphics->mLastMods.shift) {
+        DumpPresetSource(mAttachedGraphics);
+      }
+      break;
+    default:
+      // The declared but unconfigured parameters, and any other index, change nothing.
+      break;
+  }
+
+  mWantedLatency = static_cast<int>(mPreDelay * 0.001 * LatencyRate());
+  ReportLatencyNow(mWantedLatency);
+}
