@@ -38,7 +38,10 @@ class LICE_SysBitmap;
  */
 class IGraphics {
  public:
-  /** fps: the redraw timer's rate; 0 or below gives 25. Starts the tick thread. [main thread] */
+  /**
+   * fps: the redraw timer's rate; 0 or below gives 25. Starts the tick thread. Without a plug-in
+   * (plug null) nothing is ever called on one. [main thread]
+   */
   IGraphics(IPlugBase* plug = nullptr, int width = 0, int height = 0, int fps = 0);
   IGraphics(const IGraphics&) = delete;
   IGraphics& operator=(const IGraphics&) = delete;
