@@ -24,7 +24,9 @@ constexpr int kProcessKindWithoutMidi = 1;
 
 }  // namespace
 
-IPlugProcess::IPlugProcess(uint32_t chunkId) : mChunkId(chunkId) { mPlugInstance = MakePlugInstance(); }
+IPlugProcess::IPlugProcess(uint32_t chunkId) : mChunkId(chunkId) {
+  mPlugInstance = MakePlugInstance();
+}
 
 IPlugProcess::~IPlugProcess() {
   // The real-time base is gone by now: nothing below may call into it.
@@ -43,9 +45,13 @@ RtasStatus IPlugProcess::SetHostControlValue(int index, int32_t value) {
   return WriteControlValue(index, value);
 }
 
-RtasStatus IPlugProcess::GetHostControlValue(int index, int32_t* out) { return ReadControlValue(index, out); }
+RtasStatus IPlugProcess::GetHostControlValue(int index, int32_t* out) {
+  return ReadControlValue(index, out);
+}
 
-RtasStatus IPlugProcess::GetHostControlDefault(int index, int32_t* out) { return ReadControlDefault(index, out); }
+RtasStatus IPlugProcess::GetHostControlDefault(int index, int32_t* out) {
+  return ReadControlDefault(index, out);
+}
 
 void IPlugProcess::SetEditor(EditorInterface* editor) { mEditor = editor; }
 
@@ -82,7 +88,9 @@ void IPlugProcess::ApplyHostValue(int index) {
   if (mPlugInstance) mPlugInstance->SetParamFromHost(index);
 }
 
-IGraphics* IPlugProcess::FetchGraphics() { return mPlugInstance ? mPlugInstance->mAttachedGraphics : nullptr; }
+IGraphics* IPlugProcess::FetchGraphics() {
+  return mPlugInstance ? mPlugInstance->mAttachedGraphics : nullptr;
+}
 
 void IPlugProcess::MarkHostStateDirty() { IncrementChangeCounter(); }
 
@@ -118,22 +126,25 @@ void IPlugProcess::RegisterParamControls() {
     CPluginControl* control = nullptr;
     switch (param->mKind) {
       case kParamKindInt:
-        control = new CPluginControl_Discrete(id, param->NameString(), TruncateToInt32(param->mLowest),
-                                              TruncateToInt32(param->mHighest), TruncateToInt32(param->mCurrent),
-                                              param->mAutomatable);
+        control =
+            new CPluginControl_Discrete(id, param->NameString(), TruncateToInt32(param->mLowest),
+                                        TruncateToInt32(param->mHighest),
+                                        TruncateToInt32(param->mCurrent), param->mAutomatable);
         break;
       case kParamKindDouble:
-        control = new CPluginControl_Linear(id, param->NameString(), param->mLowest, param->mHighest,
-                                            param->mStepSize, param->mCurrent, param->mAutomatable, kPrefixNone,
-                                            kPrefixExa);
+        control = new CPluginControl_Linear(id, param->NameString(), param->mLowest,
+                                            param->mHighest, param->mStepSize, param->mCurrent,
+                                            param->mAutomatable, kPrefixNone, kPrefixExa);
         break;
       case kParamKindBool:
       case kParamKindEnum: {
         std::vector<std::string> texts;
-        for (int j = 0; j < param->DisplayTextCount(); ++j) texts.emplace_back(param->DisplayTextAt(j, nullptr));
+        for (int j = 0; j < param->DisplayTextCount(); ++j)
+          texts.emplace_back(param->DisplayTextAt(j, nullptr));
         // A list control's default is the parameter's initial value, not its current one.
-        control = new CPluginControl_List(id, param->NameString(), texts, TruncateToInt32(param->mInitialValue),
-                                          param->mAutomatable);
+        control =
+            new CPluginControl_List(id, param->NameString(), texts,
+                                    TruncateToInt32(param->mInitialValue), param->mAutomatable);
         break;
       }
       default:
@@ -167,8 +178,15 @@ void IPlugProcess::RequestWindowResize(int width, int height, int flag) {
   // The token names the instance and carries no size: the host asks for the editor rectangle
   // again. Unassigned bytes go out as zeros.
   const int32_t nameReference = GetNameReference();
-  const uint32_t words[] = {static_cast<uint32_t>(nameReference), FourCC("SETV"), FourCC("WNRS"), FourCC("DGDN"),
-                            FourCC("Proc"), static_cast<uint32_t>(nameReference), 0, 0, 0};
+  const uint32_t words[] = {static_cast<uint32_t>(nameReference),
+                            FourCC("SETV"),
+                            FourCC("WNRS"),
+                            FourCC("DGDN"),
+                            FourCC("Proc"),
+                            static_cast<uint32_t>(nameReference),
+                            0,
+                            0,
+                            0};
   const int16_t tokenValue = 38;
   uint8_t token[sizeof(words) + sizeof(tokenValue)] = {};
   std::memcpy(token, words, sizeof(words));

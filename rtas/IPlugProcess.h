@@ -43,7 +43,8 @@ class IPlugProcess : public virtual CEffectProcess, public ProcessInterface {
   /** The host starts an automation gesture on the control. */
   RtasStatus TouchHostControl(int index) override;
   RtasStatus ReleaseHostControl(int index) override;
-  /** The library's idle work for the process, then a yield of the bundle group's critical section. */
+  /** The library's idle work for the process, then a yield of the bundle group's critical section.
+   */
   void IdleAndYield() override;
   /** Null. */
   void* GetStoredHandle() override;
@@ -54,9 +55,11 @@ class IPlugProcess : public virtual CEffectProcess, public ProcessInterface {
   // ---- Library callbacks and the process's own operations ----
   /** The library's idle callback: its idle work, then the plug-in's idle hook. */
   void HostIdle() override;
-  /** The host control of the parameter the editor remembered from an automation click (once), else 0. */
+  /** The host control of the parameter the editor remembered from an automation click (once), else
+   * 0. */
   RtasStatus GetControlUnderMouse(HostPoint point, int* out) override;
-  /** The library stored a value: passes it to the plug-in, except for the master bypass and invalid indices. */
+  /** The library stored a value: passes it to the plug-in, except for the master bypass and invalid
+   * indices. */
   void ApplyHostValue(int index) override;
   virtual IPlugRTAS* FetchPlug() { return mPlugInstance; }
   /** The plug-in's editor, or null without a plug-in. */
@@ -75,10 +78,12 @@ class IPlugProcess : public virtual CEffectProcess, public ProcessInterface {
   /** The current sample position, its low 32 bits; 0 without a MIDI client. */
   virtual int GetSamplePosition() = 0;
   /** Fills all ten fields from the MIDI client; writes nothing without one. [audio thread] */
-  virtual void GetTransportInfo(double* samplePosition, double* tempo, double* quarterNotes, double* barStart,
-                                int* numerator, int* denominator, double* loopStart, double* loopEnd, bool* playing,
+  virtual void GetTransportInfo(double* samplePosition, double* tempo, double* quarterNotes,
+                                double* barStart, int* numerator, int* denominator,
+                                double* loopStart, double* loopEnd, bool* playing,
                                 bool* looping) = 0;
-  /** The engine's version word as a host version: 0x0800 gives 0x50000, 0x1035 gives 0xA0350 (10.3.80). */
+  /** The engine's version word as a host version: 0x0800 gives 0x50000, 0x1035 gives 0xA0350
+   * (10.3.80). */
   virtual int QueryHostVersion();
   /**
    * The library's effect initialisation: the master bypass as control 1, one control per
@@ -90,10 +95,10 @@ class IPlugProcess : public virtual CEffectProcess, public ProcessInterface {
   virtual void RequestWindowResize(int width, int height, int flag);
 
  protected:
-  void* mWindowPort = nullptr;  // the host's window port for the editor, or null
+  void* mWindowPort = nullptr;         // the host's window port for the editor, or null
   EditorInterface* mEditor = nullptr;  // the editor bridge; owned
   HostRect mEditorRect;
-  CPlugInView* mHostView = nullptr;  // owned by the host's view tree
+  CPlugInView* mHostView = nullptr;    // owned by the host's view tree
   IPlugRTAS* mPlugInstance = nullptr;  // owned
   DirectMidiClient* mMidiClient = nullptr;
   uint32_t mChunkId;

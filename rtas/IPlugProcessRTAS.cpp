@@ -3,7 +3,8 @@
 #include "DirectMidiClient.h"
 #include "IPlugRTAS.h"
 
-IPlugProcessRTAS::IPlugProcessRTAS(uint32_t chunkId) : CEffectProcess(), IPlugProcess(chunkId), CEffectProcessRTAS() {
+IPlugProcessRTAS::IPlugProcessRTAS(uint32_t chunkId)
+    : CEffectProcess(), IPlugProcess(chunkId), CEffectProcessRTAS() {
   if (mPlugInstance) mPlugInstance->AttachProcess(this);
 }
 
@@ -24,8 +25,9 @@ int IPlugProcessRTAS::GetSamplePosition() {
 }
 
 void IPlugProcessRTAS::GetTransportInfo(double* samplePosition, double* tempo, double* quarterNotes,
-                                        double* barStart, int* numerator, int* denominator, double* loopStart,
-                                        double* loopEnd, bool* playing, bool* looping) {
+                                        double* barStart, int* numerator, int* denominator,
+                                        double* loopStart, double* loopEnd, bool* playing,
+                                        bool* looping) {
   // Without a client nothing is written: the caller's presets (a tempo of -1) must survive.
   if (!mMidiClient) return;
   const int64_t current = mMidiClient->GetCurrentSamplePosition();

@@ -17,9 +17,9 @@ class IPlugProcessRTAS : public IPlugProcess, public CEffectProcessRTAS {
   double QueryHostTempo() override;
   void GetTimeSignature(int* numerator, int* denominator) override;
   int GetSamplePosition() override;
-  void GetTransportInfo(double* samplePosition, double* tempo, double* quarterNotes, double* barStart,
-                        int* numerator, int* denominator, double* loopStart, double* loopEnd, bool* playing,
-                        bool* looping) override;
+  void GetTransportInfo(double* samplePosition, double* tempo, double* quarterNotes,
+                        double* barStart, int* numerator, int* denominator, double* loopStart,
+                        double* loopEnd, bool* playing, bool* looping) override;
   /** 1 for the master bypass, the parameter's flag for its control, 0 for any other index. */
   RtasStatus ReportControlAutomatable(int index, short* out) override;
 };

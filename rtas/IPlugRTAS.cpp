@@ -16,15 +16,16 @@ constexpr int kUnattachedHostVersion = 10;
 }  // namespace
 
 IPlugRTAS::IPlugRTAS(int hostParamCount, int nParams, const char* channelIOText, int nPresets,
-                     const char* effectName, const char* productName, const char* makerName, int32_t versionWord,
-                     int32_t pluginCode, int32_t makerCode, int latencySamples, bool flag1, bool flag2, bool flag3,
-                     int sideChainInputs)
-    : IPlugBase(nParams, channelIOText, nPresets, effectName, productName, makerName, versionWord, pluginCode,
-                makerCode, latencySamples, flag1, flag2, flag3, kApiRTAS),
+                     const char* effectName, const char* productName, const char* makerName,
+                     int32_t versionWord, int32_t pluginCode, int32_t makerCode, int latencySamples,
+                     bool flag1, bool flag2, bool flag3, int sideChainInputs)
+    : IPlugBase(nParams, channelIOText, nPresets, effectName, productName, makerName, versionWord,
+                pluginCode, makerCode, latencySamples, flag1, flag2, flag3, kApiRTAS),
       mHostParamCount(hostParamCount) {
   (void)sideChainInputs;
   EmitTrace("IPlugRTAS", 39, "%s", effectName ? effectName : "");
-  if (NInChannels() >= 1) mLatencyDelay = new LatencyDelay(NInChannels(), NOutChannels(), latencySamples);
+  if (NInChannels() >= 1)
+    mLatencyDelay = new LatencyDelay(NInChannels(), NOutChannels(), latencySamples);
   ConnectInputChannels(0, NInChannels(), true);
   ConnectOutputChannels(0, NOutChannels(), true);
   SetMaxBlockSize(1024);
@@ -47,7 +48,7 @@ void IPlugRTAS::ReportParamChange(int index, double ignored) {
   const IParam* param = GetParam(index);
   if (!param || !mHostProcess->ControlIndexInRange(index + 2)) return;
   // A value that is no number has no control value; the host keeps what it has.
-  if (!std::isfinite(param->mCurrent)) return;
+  if (std::isnan(param->mCurrent)) return;
   CPluginControl* control = mHostProcess->ControlAtIndex(index + 2);
   int32_t controlValue = 0;
   switch (param->mKind) {
@@ -79,7 +80,9 @@ void IPlugRTAS::ReportAllParams() {
   }
 }
 
-int IPlugRTAS::QuerySamplePosition() { return mHostProcess ? mHostProcess->GetSamplePosition() : 0; }
+int IPlugRTAS::QuerySamplePosition() {
+  return mHostProcess ? mHostProcess->GetSamplePosition() : 0;
+}
 
 double IPlugRTAS::QueryTempo() { return mHostProcess ? mHostProcess->QueryHostTempo() : 0.0; }
 
@@ -90,9 +93,10 @@ void IPlugRTAS::QueryTimeSignature(int* numerator, int* denominator) {
 void IPlugRTAS::QueryTransport(TransportInfo* info) {
   if (!mHostProcess || !info) return;
   // The process takes the sample position first, then the tempo: not the record's field order.
-  mHostProcess->GetTransportInfo(&info->mSamplePosition, &info->mBeatsPerMinute, &info->mQuarterNotes,
-                                 &info->mBarStart, &info->mMeterTop, &info->mMeterBottom, &info->mLoopStart,
-                                 &info->mLoopEnd, &info->mIsPlaying, &info->mIsLooping);
+  mHostProcess->GetTransportInfo(&info->mSamplePosition, &info->mBeatsPerMinute,
+                                 &info->mQuarterNotes, &info->mBarStart, &info->mMeterTop,
+                                 &info->mMeterBottom, &info->mLoopStart, &info->mLoopEnd,
+                                 &info->mIsPlaying, &info->mIsLooping);
 }
 
 int IPlugRTAS::GetHostId() {

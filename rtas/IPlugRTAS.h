@@ -21,9 +21,10 @@ class IPlugRTAS : public IPlugBase {
    * `IPlugBase` other than its API index (always RTAS here). sideChainInputs is not used: the
    * side-chain input follows the host's notifications.
    */
-  IPlugRTAS(int hostParamCount, int nParams, const char* channelIOText, int nPresets, const char* effectName,
-            const char* productName, const char* makerName, int32_t versionWord, int32_t pluginCode, int32_t makerCode,
-            int latencySamples, bool flag1, bool flag2, bool flag3, int sideChainInputs);
+  IPlugRTAS(int hostParamCount, int nParams, const char* channelIOText, int nPresets,
+            const char* effectName, const char* productName, const char* makerName,
+            int32_t versionWord, int32_t pluginCode, int32_t makerCode, int latencySamples,
+            bool flag1, bool flag2, bool flag3, int sideChainInputs);
   ~IPlugRTAS() override = default;
 
   // ---- Host-facing operations of IPlugBase ----
@@ -33,7 +34,7 @@ class IPlugRTAS : public IPlugBase {
   /**
    * Sends the parameter's stored value to its host control (discrete kinds truncated toward
    * zero). In the library's direct mode the value comes back through `SetParamFromHost` before
-   * this returns. A value that is not a finite number is not sent. [main thread]
+   * this returns. A value that is not a number is not sent. [main thread]
    */
   void ReportParamChange(int index, double ignored) override;
   void EndParamChange(int index) override;
@@ -44,7 +45,8 @@ class IPlugRTAS : public IPlugBase {
   void QueryTimeSignature(int* numerator, int* denominator) override;
   /** Writes nothing when the host gives no transport. [audio thread] */
   void QueryTransport(TransportInfo* info) override;
-  /** Identifies the host as "ProTools" on the first call (version 10 before a process is attached). */
+  /** Identifies the host as "ProTools" on the first call (version 10 before a process is attached).
+   */
   int GetHostId() override;
   /** Always true. [main thread] */
   bool RequestEditorResize(int width, int height, int flag) override;
@@ -54,13 +56,17 @@ class IPlugRTAS : public IPlugBase {
 
   // ---- Entry points for the process ----
 
-  /** Once, from the process constructor: keeps it, drops empty presets, takes the host's block size. [main thread] */
+  /** Once, from the process constructor: keeps it, drops empty presets, takes the host's block
+   * size. [main thread] */
   void AttachProcess(IPlugProcessRTAS* process);
-  /** Connects inputs 0 .. n - 1 (one more while the side chain is connected) and outputs 0 .. m - 1. */
+  /** Connects inputs 0 .. n - 1 (one more while the side chain is connected) and outputs 0 .. m
+   * - 1. */
   void ConnectHostChannels(int hostInputs, int hostOutputs);
-  /** [audio thread] One processed block, under the plug-in mutex from binding to conversion back. */
+  /** [audio thread] One processed block, under the plug-in mutex from binding to conversion back.
+   */
   void ProcessHostAudio(float** inputs, float** outputs, int frames);
-  /** [audio thread] One bypassed block: input to output through the latency delay, under the mutex. */
+  /** [audio thread] One bypassed block: input to output through the latency delay, under the mutex.
+   */
   void BypassHostAudio(float** inputs, float** outputs, int frames);
   /**
    * The library stored a value in host control index: under the mutex, moves the bound editor
@@ -69,7 +75,8 @@ class IPlugRTAS : public IPlugBase {
    * ignored. [the thread the library stores on; for an echo, the reporting thread]
    */
   void SetParamFromHost(int index);
-  /** The host connected or removed the side-chain source; a change clears the scratch buffers. [main thread] */
+  /** The host connected or removed the side-chain source; a change clears the scratch buffers.
+   * [main thread] */
   void NoteSideChainState(bool connected);
 
   // ---- Members ----

@@ -18,5 +18,6 @@ using PlugInstanceFactory = IPlugRTAS* (*)();
  */
 PlugInstanceFactory SetPlugInstanceFactory(PlugInstanceFactory factory);
 
-/** What the process constructor calls: the replacement factory when one is set, else `CreatePlugInstance`. */
+/** What the process constructor calls: the replacement factory when one is set, else
+ * `CreatePlugInstance`. */
 IPlugRTAS* MakePlugInstance();

@@ -44,7 +44,8 @@ int32_t FicGetMaximumRTASQuantum() {
   return State().mScript.mMaximumQuantum;
 }
 
-RtasStatus FicRegisterDirectMIDIClient(int32_t kind, const void* instanceDescription, DirectMidiClient** clientOut) {
+RtasStatus FicRegisterDirectMIDIClient(int32_t kind, const void* instanceDescription,
+                                       DirectMidiClient** clientOut) {
   (void)instanceDescription;
   if (!clientOut) return kRtasErrBadArgument;
   std::lock_guard<std::mutex> hold(State().mLock);
@@ -63,8 +64,9 @@ RtasStatus FicUnRegisterDirectMIDIClient(DirectMidiClient* client) {
   state.mLifecycle.push_back("FicUnRegisterDirectMIDIClient");
   state.mMidiUnregistrations.push_back(client);
   if (!client) return kRtasNoErr;
-  auto found = std::find_if(state.mLiveClients.begin(), state.mLiveClients.end(),
-                            [client](const std::unique_ptr<DirectMidiClient>& live) { return live.get() == client; });
+  auto found = std::find_if(
+      state.mLiveClients.begin(), state.mLiveClients.end(),
+      [client](const std::unique_ptr<DirectMidiClient>& live) { return live.get() == client; });
   if (found == state.mLiveClients.end()) return kRtasErrBadArgument;
   state.mLiveClients.erase(found);
   return kRtasNoErr;

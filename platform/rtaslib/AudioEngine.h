@@ -24,7 +24,8 @@ int32_t FicGetMaximumRTASQuantum();
  * Asks for a direct MIDI client of the given kind; on success (0) *clientOut is the new client,
  * owned by the engine until unregistered. On failure *clientOut is left as it was.
  */
-RtasStatus FicRegisterDirectMIDIClient(int32_t kind, const void* instanceDescription, DirectMidiClient** clientOut);
+RtasStatus FicRegisterDirectMIDIClient(int32_t kind, const void* instanceDescription,
+                                       DirectMidiClient** clientOut);
 /** Releases a client; null (nothing was registered) is accepted and does nothing. */
 RtasStatus FicUnRegisterDirectMIDIClient(DirectMidiClient* client);
 
@@ -55,7 +56,8 @@ EngineScript& Engine();
 /** Back to the default script; records cleared; clients still registered are freed. */
 void ResetHost();
 
-/** Appends to the record of constructions and destructions (the library's bases, and tests' own). */
+/** Appends to the record of constructions and destructions (the library's bases, and tests' own).
+ */
 void RecordLifecycle(const std::string& event);
 std::vector<std::string> LifecycleEvents();
 void ClearLifecycle();

@@ -8,7 +8,8 @@ CEffectProcessRTAS::~CEffectProcessRTAS() { rtaslib::RecordLifecycle("~CEffectPr
 
 int CEffectProcessRTAS::GetMaxBlockSize() const {
   int32_t variable = 0;
-  if (FicGestalt(FourCC("vqta"), &variable) != kRtasNoErr || variable == 0) return kFixedBlockFrames;
+  if (FicGestalt(FourCC("vqta"), &variable) != kRtasNoErr || variable == 0)
+    return kFixedBlockFrames;
   int32_t maximum = FicGetMaximumRTASQuantum();
   return maximum > 0 ? maximum : kFixedBlockFrames;
 }

@@ -17,9 +17,11 @@ class CEffectProcessRTAS : public virtual CEffectProcess {
   CEffectProcessRTAS();
   ~CEffectProcessRTAS() override;
 
-  /** The largest block the host renders: 32 with fixed blocks, else the engine's maximum (or 32). */
+  /** The largest block the host renders: 32 with fixed blocks, else the engine's maximum (or 32).
+   */
   int GetMaxBlockSize() const;
-  /** [any thread] Set while the host reports a side-chain source; its buffer then follows the inputs. */
+  /** [any thread] Set while the host reports a side-chain source; its buffer then follows the
+   * inputs. */
   bool IsSideChainConnected() const { return mSideChainConnected.load(std::memory_order_relaxed); }
 
   // --- callbacks ---

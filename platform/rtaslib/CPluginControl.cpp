@@ -31,13 +31,16 @@ const MetricPrefixEntry kMetricPrefixes[kPrefixCount] = {
 CPluginControl::CPluginControl(uint32_t id, const char* name, bool automatable)
     : mID(id), mName(name ? name : ""), mAutomatable(automatable) {}
 
-CPluginControl_Discrete::CPluginControl_Discrete(uint32_t id, const char* name, int32_t min, int32_t max,
-                                                 int32_t defaultValue, bool automatable)
+CPluginControl_Discrete::CPluginControl_Discrete(uint32_t id, const char* name, int32_t min,
+                                                 int32_t max, int32_t defaultValue,
+                                                 bool automatable)
     : CPluginControl(id, name, automatable), mMin(min), mMax(max < min ? min : max) {
   InitValue(ToControlValue(defaultValue));
 }
 
-int32_t CPluginControl_Discrete::ToControlValue(int32_t value) const { return SpreadToCode(value, mMin, mMax); }
+int32_t CPluginControl_Discrete::ToControlValue(int32_t value) const {
+  return SpreadToCode(value, mMin, mMax);
+}
 
 int32_t CPluginControl_Discrete::FromControlValue(int32_t controlValue) const {
   double nearest = std::round(CodeToSpread(controlValue, mMin, mMax));
@@ -46,20 +49,23 @@ int32_t CPluginControl_Discrete::FromControlValue(int32_t controlValue) const {
   return static_cast<int32_t>(nearest);
 }
 
-CPluginControl_OnOff::CPluginControl_OnOff(uint32_t id, const char* names, bool defaultOn, bool automatable,
+CPluginControl_OnOff::CPluginControl_OnOff(uint32_t id, const char* names, bool defaultOn,
+                                           bool automatable,
                                            const std::vector<std::string>* stateTexts)
     : CPluginControl_Discrete(id, names, 0, 1, defaultOn ? 1 : 0, automatable),
       mStateTexts(stateTexts ? *stateTexts : std::vector<std::string>{"off", "on"}) {}
 
-CPluginControl_List::CPluginControl_List(uint32_t id, const char* name, const std::vector<std::string>& texts,
+CPluginControl_List::CPluginControl_List(uint32_t id, const char* name,
+                                         const std::vector<std::string>& texts,
                                          int32_t defaultIndex, bool automatable)
-    : CPluginControl_Discrete(id, name, 0, texts.empty() ? 0 : static_cast<int32_t>(texts.size()) - 1,
+    : CPluginControl_Discrete(id, name, 0,
+                              texts.empty() ? 0 : static_cast<int32_t>(texts.size()) - 1,
                               defaultIndex, automatable),
       mTexts(texts) {}
 
-CPluginControl_Linear::CPluginControl_Linear(uint32_t id, const char* name, double min, double max, double step,
-                                             double defaultValue, bool automatable, MetricPrefix lowestPrefix,
-                                             MetricPrefix highestPrefix)
+CPluginControl_Linear::CPluginControl_Linear(uint32_t id, const char* name, double min, double max,
+                                             double step, double defaultValue, bool automatable,
+                                             MetricPrefix lowestPrefix, MetricPrefix highestPrefix)
     : CPluginControl_Continuous(id, name, automatable),
       mMin(min),
       mMax(max),
@@ -69,7 +75,9 @@ CPluginControl_Linear::CPluginControl_Linear(uint32_t id, const char* name, doub
   InitValue(ToControlValue(defaultValue));
 }
 
-int32_t CPluginControl_Linear::ToControlValue(double value) const { return SpreadToCode(value, mMin, mMax); }
+int32_t CPluginControl_Linear::ToControlValue(double value) const {
+  return SpreadToCode(value, mMin, mMax);
+}
 
 double CPluginControl_Linear::FromControlValue(int32_t controlValue) const {
   return CodeToSpread(controlValue, mMin, mMax);

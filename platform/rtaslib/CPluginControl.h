@@ -13,9 +13,9 @@
  *
  * so min is INT32_MIN and max is INT32_MAX. Discrete controls (on/off, discrete, list) read back
  * as the nearest integer within [min, max], which gives back exactly the integer written. Linear
- * controls read back x(value) unrounded: the value at a resolution of (max - min) / (2^32 - 1), with
- * no rounding to the step. A range with max <= min maps everything to INT32_MIN and reads back min;
- * a value that is not a number maps to INT32_MIN.
+ * controls read back x(value) unrounded: the value at a resolution of (max - min) / (2^32 - 1),
+ * with no rounding to the step. A range with max <= min maps everything to INT32_MIN and reads back
+ * min; a value that is not a number maps to INT32_MIN.
  *
  * Controls are made and read on the thread on which the host calls the library.
  */
@@ -53,8 +53,8 @@ class CPluginControl {
 /** An integer control over [min, max]. */
 class CPluginControl_Discrete : public CPluginControl {
  public:
-  CPluginControl_Discrete(uint32_t id, const char* name, int32_t min, int32_t max, int32_t defaultValue,
-                          bool automatable);
+  CPluginControl_Discrete(uint32_t id, const char* name, int32_t min, int32_t max,
+                          int32_t defaultValue, bool automatable);
 
   int32_t GetMin() const { return mMin; }
   int32_t GetMax() const { return mMax; }
@@ -85,8 +85,8 @@ class CPluginControl_OnOff : public CPluginControl_Discrete {
 /** A discrete control over the indices 0 .. count - 1 of a list of texts. */
 class CPluginControl_List : public CPluginControl_Discrete {
  public:
-  CPluginControl_List(uint32_t id, const char* name, const std::vector<std::string>& texts, int32_t defaultIndex,
-                      bool automatable);
+  CPluginControl_List(uint32_t id, const char* name, const std::vector<std::string>& texts,
+                      int32_t defaultIndex, bool automatable);
 
   const std::vector<std::string>& Texts() const { return mTexts; }
 
@@ -107,9 +107,19 @@ class CPluginControl_Continuous : public CPluginControl {
 
 /** The metric prefixes a continuous control may put in front of its unit when it shows a value. */
 enum MetricPrefix {
-  kPrefixAtto, kPrefixFemto, kPrefixPico, kPrefixNano, kPrefixMicro, kPrefixMilli,
+  kPrefixAtto,
+  kPrefixFemto,
+  kPrefixPico,
+  kPrefixNano,
+  kPrefixMicro,
+  kPrefixMilli,
   kPrefixNone,
-  kPrefixKilo, kPrefixMega, kPrefixGiga, kPrefixTera, kPrefixPeta, kPrefixExa,
+  kPrefixKilo,
+  kPrefixMega,
+  kPrefixGiga,
+  kPrefixTera,
+  kPrefixPeta,
+  kPrefixExa,
   kPrefixCount
 };
 
@@ -124,9 +134,11 @@ extern const MetricPrefixEntry kMetricPrefixes[kPrefixCount];
 /** A control linear over [min, max]; the step is kept for display, values are not rounded to it. */
 class CPluginControl_Linear : public CPluginControl_Continuous {
  public:
-  /** lowestPrefix .. highestPrefix: the range of kMetricPrefixes the control may show values with. */
-  CPluginControl_Linear(uint32_t id, const char* name, double min, double max, double step, double defaultValue,
-                        bool automatable, MetricPrefix lowestPrefix, MetricPrefix highestPrefix);
+  /** lowestPrefix .. highestPrefix: the range of kMetricPrefixes the control may show values with.
+   */
+  CPluginControl_Linear(uint32_t id, const char* name, double min, double max, double step,
+                        double defaultValue, bool automatable, MetricPrefix lowestPrefix,
+                        MetricPrefix highestPrefix);
 
   double GetMin() const { return mMin; }
   double GetMax() const { return mMax; }

@@ -73,9 +73,15 @@ class CProcess {
   /** The library stored a value in the control at index. */
   virtual void ApplyHostValue(int index);
   /** The host writes a control value. */
-  virtual RtasStatus SetHostControlValue(int index, int32_t value) { return WriteControlValue(index, value); }
-  virtual RtasStatus GetHostControlValue(int index, int32_t* out) { return ReadControlValue(index, out); }
-  virtual RtasStatus GetHostControlDefault(int index, int32_t* out) { return ReadControlDefault(index, out); }
+  virtual RtasStatus SetHostControlValue(int index, int32_t value) {
+    return WriteControlValue(index, value);
+  }
+  virtual RtasStatus GetHostControlValue(int index, int32_t* out) {
+    return ReadControlValue(index, out);
+  }
+  virtual RtasStatus GetHostControlDefault(int index, int32_t* out) {
+    return ReadControlDefault(index, out);
+  }
   virtual RtasStatus ReportControlAutomatable(int index, short* out);
   /** The host control under the mouse, 0 for none. */
   virtual RtasStatus GetControlUnderMouse(HostPoint point, int* out);

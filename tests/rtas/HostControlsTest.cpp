@@ -61,11 +61,12 @@ TEST_F(HostControls, RegistersTheBypassThenOneControlPerConfiguredParameter) {
   EXPECT_EQ(steps->GetMax(), 5);
   auto* mode = ControlOf<CPluginControl_List>(RtasTestPlug::kMode);
   EXPECT_EQ(mode->Texts(), (std::vector<std::string>{"Internal", "SideChain1", "SideChain2"}));
-  EXPECT_EQ(ControlOf<CPluginControl_List>(RtasTestPlug::kSwitch)->Texts(), (std::vector<std::string>{"off", "on"}));
+  EXPECT_EQ(ControlOf<CPluginControl_List>(RtasTestPlug::kSwitch)->Texts(),
+            (std::vector<std::string>{"off", "on"}));
 }
 
 TEST_F(HostControls, DefaultsFollowTheCurrentValueExceptForListsWhichTakeTheInitialOne) {
-  plug->GetParam(RtasTestPlug::kMode)->mCurrent = 0.0;  // initial value stays 2
+  plug->GetParam(RtasTestPlug::kMode)->mCurrent = 0.0;    // initial value stays 2
   plug->GetParam(RtasTestPlug::kSteps)->mCurrent = -3.7;  // a restored state is not rounded
   plug->GetParam(RtasTestPlug::kGain)->mCurrent = 6.25;
   Initialize();
@@ -88,11 +89,13 @@ TEST_F(HostControls, InitialisationWiresMidiChannelsRateAndResetInOrder) {
   ASSERT_NE(client, nullptr);
   EXPECT_EQ(client->mName, "Malvoren Midi");
   EXPECT_EQ(client->mNameCalls, 1);
-  EXPECT_EQ(client->mNameArgs[0] * 100 + client->mNameArgs[1] * 10 + client->mNameArgs[2], 10);  // 0, 1, 0
+  EXPECT_EQ(client->mNameArgs[0] * 100 + client->mNameArgs[1] * 10 + client->mNameArgs[2],
+            10);  // 0, 1, 0
   EXPECT_TRUE(plug->IsInputConnected(0));
   EXPECT_FALSE(plug->IsInputConnected(1));  // no side chain yet
   EXPECT_TRUE(plug->IsOutputConnected(0));
-  EXPECT_EQ(plug->mPreparedAtRate, (std::vector<double>{48000.0}));  // the rate stored before the reset hook
+  EXPECT_EQ(plug->mPreparedAtRate,
+            (std::vector<double>{48000.0}));  // the rate stored before the reset hook
 }
 
 TEST_F(HostControls, NoMidiClientForProcessKindOneOrWhenTheHostGrantsNone) {
@@ -140,7 +143,8 @@ TEST_F(HostControls, HostMessageModeChangesNothingUntilIdle) {
 
   process->Idle();
   ASSERT_EQ(plug->mChangeCalls.size(), 2u);
-  EXPECT_EQ(plug->mChangeCalls[1].value, ControlOf<CPluginControl_Linear>(RtasTestPlug::kGain)->CurrentContinuousValue());
+  EXPECT_EQ(plug->mChangeCalls[1].value,
+            ControlOf<CPluginControl_Linear>(RtasTestPlug::kGain)->CurrentContinuousValue());
   EXPECT_EQ(plug->mIdleCalls, 1);
   EXPECT_EQ(process->GetChangeCounter(), 1u);
 }
@@ -203,7 +207,8 @@ TEST_F(HostControls, GesturesGoToTheParametersControlOnly) {
     plug->EndParamChange(none);
   }
   ASSERT_EQ(process->SentEvents().size(), 3u);
-  for (const ControlEvent& event : process->SentEvents()) EXPECT_EQ(event.mIndex, RtasTestPlug::kSteps + 2);
+  for (const ControlEvent& event : process->SentEvents())
+    EXPECT_EQ(event.mIndex, RtasTestPlug::kSteps + 2);
 }
 
 TEST_F(HostControls, AutomatableAnswersAndTheirBounds) {
@@ -212,8 +217,8 @@ TEST_F(HostControls, AutomatableAnswersAndTheirBounds) {
     int index;
     short expected;
   };
-  for (Case c : {Case{1, 1}, Case{2, 1}, Case{RtasTestPlug::kLocked + 2, 0}, Case{31, 1}, Case{0, 0}, Case{-4, 0},
-                 Case{32, 0}, Case{39, 0}, Case{100000, 0}}) {
+  for (Case c : {Case{1, 1}, Case{2, 1}, Case{RtasTestPlug::kLocked + 2, 0}, Case{31, 1},
+                 Case{0, 0}, Case{-4, 0}, Case{32, 0}, Case{39, 0}, Case{100000, 0}}) {
     short out = -1;
     EXPECT_EQ(process->ReportControlAutomatable(c.index, &out), kRtasNoErr);
     EXPECT_EQ(out, c.expected) << c.index;
@@ -240,7 +245,8 @@ TEST_F(HostControls, ReadsAndDefaultsGoThroughTheLibrary) {
   auto* steps = ControlOf<CPluginControl_Discrete>(RtasTestPlug::kSteps);
   EXPECT_EQ(process->GetHostControlDefault(RtasTestPlug::kSteps + 2, &value), kRtasNoErr);
   EXPECT_EQ(steps->FromControlValue(value), 2);
-  EXPECT_EQ(process->SetHostControlValue(RtasTestPlug::kSteps + 2, steps->ToControlValue(-4)), kRtasNoErr);
+  EXPECT_EQ(process->SetHostControlValue(RtasTestPlug::kSteps + 2, steps->ToControlValue(-4)),
+            kRtasNoErr);
   EXPECT_EQ(process->GetHostControlValue(RtasTestPlug::kSteps + 2, &value), kRtasNoErr);
   EXPECT_EQ(steps->FromControlValue(value), -4);
   EXPECT_EQ(plug->GetParam(RtasTestPlug::kSteps)->mCurrent, -4.0);

@@ -50,8 +50,8 @@ class RtasProcessLifecycle : public ::testing::Test {
 
 TEST_F(RtasProcessLifecycle, ConstructsBasesThenPlugThenRealTimeBaseThenAttaches) {
   CEffectProcess* held = new BridgedProcess(FourCC("QRM7"));  // the library holds processes so
-  EXPECT_EQ(rtaslib::LifecycleEvents(),
-            (Events{"CProcess", "CEffectProcess", "RtasTestPlug", "CEffectProcessRTAS", "AttachProcess"}));
+  EXPECT_EQ(rtaslib::LifecycleEvents(), (Events{"CProcess", "CEffectProcess", "RtasTestPlug",
+                                                "CEffectProcessRTAS", "AttachProcess"}));
   auto* process = dynamic_cast<BridgedProcess*>(held);
   ASSERT_NE(process, nullptr);
   process->InitializeEffect(1, 1, 44100);
@@ -59,8 +59,9 @@ TEST_F(RtasProcessLifecycle, ConstructsBasesThenPlugThenRealTimeBaseThenAttaches
   rtaslib::ClearLifecycle();
 
   delete held;
-  EXPECT_EQ(rtaslib::LifecycleEvents(), (Events{"~CEffectProcessRTAS", "~bridge", "FicUnRegisterDirectMIDIClient",
-                                                "~RtasTestPlug", "~CEffectProcess", "~CProcess"}));
+  EXPECT_EQ(rtaslib::LifecycleEvents(),
+            (Events{"~CEffectProcessRTAS", "~bridge", "FicUnRegisterDirectMIDIClient",
+                    "~RtasTestPlug", "~CEffectProcess", "~CProcess"}));
   EXPECT_EQ(rtaslib::LiveMidiClientCount(), 0);
 }
 
@@ -69,14 +70,16 @@ TEST_F(RtasProcessLifecycle, WithoutBridgeOrClientOnlyThePlugInGoes) {
   EXPECT_EQ(rtaslib::MidiUnregistrations(), (std::vector<const DirectMidiClient*>{nullptr}));
   const Events events = rtaslib::LifecycleEvents();
   EXPECT_EQ(Events(events.end() - 5, events.end()),
-            (Events{"~CEffectProcessRTAS", "FicUnRegisterDirectMIDIClient", "~RtasTestPlug", "~CEffectProcess",
-                    "~CProcess"}));
+            (Events{"~CEffectProcessRTAS", "FicUnRegisterDirectMIDIClient", "~RtasTestPlug",
+                    "~CEffectProcess", "~CProcess"}));
 }
 
 TEST_F(RtasProcessLifecycle, AFailingFactoryUnwindsTheBasesAndPropagates) {
-  SetPlugInstanceFactory([]() -> IPlugRTAS* { throw std::runtime_error("no memory for the plug-in"); });
+  SetPlugInstanceFactory(
+      []() -> IPlugRTAS* { throw std::runtime_error("no memory for the plug-in"); });
   EXPECT_THROW(IPlugProcessRTAS process(FourCC("QRM7")), std::runtime_error);
-  EXPECT_EQ(rtaslib::LifecycleEvents(), (Events{"CProcess", "CEffectProcess", "~CEffectProcess", "~CProcess"}));
+  EXPECT_EQ(rtaslib::LifecycleEvents(),
+            (Events{"CProcess", "CEffectProcess", "~CEffectProcess", "~CProcess"}));
 }
 
 TEST_F(RtasProcessLifecycle, ReplacedFactoryIsCalledAndANullPlugInRegistersNothing) {
@@ -205,7 +208,8 @@ TEST_F(RtasProcessOps, TransportThroughTheMidiClient) {
   EXPECT_FALSE(info.mIsPlaying);
   EXPECT_EQ(info.mSamplePosition, static_cast<double>(client->mCurrentPosition));
   EXPECT_EQ(info.mBeatsPerMinute, 90.0);
-  EXPECT_EQ(info.mQuarterNotes, client->SamplePositionToTicks(32000) / 960000.0);  // the rest position
+  EXPECT_EQ(info.mQuarterNotes,
+            client->SamplePositionToTicks(32000) / 960000.0);  // the rest position
   EXPECT_EQ(info.mMeterTop, 3);
   EXPECT_EQ(info.mMeterBottom, 8);
   EXPECT_EQ(info.mBarStart, 0.0);

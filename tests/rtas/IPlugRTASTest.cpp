@@ -81,9 +81,14 @@ TEST_F(RtasPlugBase, ReportsTruncateIntegersAndSendNothingWithoutAControlOrANumb
   plug->ReportParamChange(38, 0.0);
   plug->GetParam(RtasTestPlug::kGain)->mCurrent = std::numeric_limits<double>::quiet_NaN();
   plug->ReportParamChange(RtasTestPlug::kGain, 0.0);
-  plug->GetParam(RtasTestPlug::kSteps)->mCurrent = std::numeric_limits<double>::infinity();
+  plug->GetParam(RtasTestPlug::kSteps)->mCurrent = std::numeric_limits<double>::quiet_NaN();
   plug->ReportParamChange(RtasTestPlug::kSteps, 0.0);
   EXPECT_TRUE(process->SentEvents().empty());
+
+  plug->GetParam(RtasTestPlug::kSteps)->mCurrent = -1e300;  // far outside int: sent as the limit
+  plug->ReportParamChange(RtasTestPlug::kSteps, 0.0);
+  ASSERT_EQ(process->SentEvents().size(), 1u);
+  EXPECT_EQ(steps->FromControlValue(process->SentEvents()[0].mValue), -5);
 }
 
 TEST_F(RtasPlugBase, EnumerationAndBooleanReportsEchoAsWholeNumbers) {

@@ -135,7 +135,7 @@ TEST_F(RtasProcessTest, DirectWriteStoresAppliesAndCountsBeforeItReturns) {
   ASSERT_EQ(process.WriteControlValue(2, control->ToControlValue(5)), kRtasNoErr);
   ASSERT_EQ(process.applied.size(), 1u);
   EXPECT_EQ(process.applied[0].value, control->ToControlValue(5));  // stored before the callback
-  EXPECT_EQ(process.applied[0].counterBefore, 0u);                 // counted after it
+  EXPECT_EQ(process.applied[0].counterBefore, 0u);                  // counted after it
   EXPECT_EQ(process.GetChangeCounter(), 1u);
   int32_t read = 0;
   EXPECT_EQ(process.ReadControlValue(2, &read), kRtasNoErr);
@@ -174,8 +174,9 @@ TEST_F(RtasProcessTest, GesturesAreRecordedAsTheyComePairedOrNot) {
   process.WriteControlValue(2, 0);
   std::vector<ControlEvent::Kind> kinds;
   for (const ControlEvent& event : process.SentEvents()) kinds.push_back(event.mKind);
-  EXPECT_EQ(kinds, (std::vector<ControlEvent::Kind>{ControlEvent::kEndGesture, ControlEvent::kBeginGesture,
-                                                    ControlEvent::kBeginGesture, ControlEvent::kWrite}));
+  EXPECT_EQ(kinds,
+            (std::vector<ControlEvent::Kind>{ControlEvent::kEndGesture, ControlEvent::kBeginGesture,
+                                             ControlEvent::kBeginGesture, ControlEvent::kWrite}));
 }
 
 TEST_F(RtasProcessTest, MasterBypassFlagFollowsTheBypassControl) {
@@ -218,13 +219,15 @@ TEST_F(RtasProcessTest, BlockSizeFromTheEngine) {
 TEST_F(RtasProcessTest, BasesRecordConstructionAndDestructionInOrder) {
   { RecordingProcess process; }
   EXPECT_EQ(rtaslib::LifecycleEvents(),
-            (std::vector<std::string>{"CProcess", "CEffectProcess", "CEffectProcessRTAS", "~CEffectProcessRTAS",
-                                      "~CEffectProcess", "~CProcess"}));
+            (std::vector<std::string>{"CProcess", "CEffectProcess", "CEffectProcessRTAS",
+                                      "~CEffectProcessRTAS", "~CEffectProcess", "~CProcess"}));
 }
 
 TEST_F(RtasProcessTest, InitializeEffectConfiguresBeforeTheCallback) {
   struct Initialised : RecordingProcess {
-    void RegisterHostControls() override { seen = {GetNumInputs(), GetNumOutputs(), GetSampleRate()}; }
+    void RegisterHostControls() override {
+      seen = {GetNumInputs(), GetNumOutputs(), GetSampleRate()};
+    }
     std::vector<int> seen;
   } process;
   process.InitializeEffect(2, 1, 48000);
@@ -257,7 +260,8 @@ TEST_F(RtasProcessTest, MidiRegistrationFollowsTheScript) {
   EXPECT_EQ(FicUnRegisterDirectMIDIClient(nullptr), kRtasNoErr);
   EXPECT_EQ(FicUnRegisterDirectMIDIClient(client), kRtasNoErr);
   EXPECT_EQ(rtaslib::LiveMidiClientCount(), 0);
-  EXPECT_EQ(rtaslib::MidiUnregistrations(), (std::vector<const DirectMidiClient*>{nullptr, client}));
+  EXPECT_EQ(rtaslib::MidiUnregistrations(),
+            (std::vector<const DirectMidiClient*>{nullptr, client}));
 
   rtaslib::Engine().mGrantWithoutClient = true;
   client = nullptr;

@@ -8,7 +8,8 @@
 #include "IPlugProcessRTAS.h"
 #include "RtasTestPlug.h"
 
-/** A fresh stand-in host and one process around the test plug-in, configured mono in and out at 48 kHz. */
+/** A fresh stand-in host and one process around the test plug-in, configured mono in and out at 48
+ * kHz. */
 class RtasProcessFixture : public ::testing::Test {
  protected:
   static constexpr uint32_t kChunkId = FourCC("QRM7");

@@ -8,8 +8,8 @@
 IPlugRTAS* CreatePlugInstance() { return new RtasTestPlug(); }
 
 RtasTestPlug::RtasTestPlug()
-    : IPlugRTAS(kHostParams, kNumParams, "2-1", 2, kName, "", "Quorvanics", 0x10012, 0x51524D37, 0x5152564E, 0, true,
-                false, false, 1) {
+    : IPlugRTAS(kHostParams, kNumParams, "2-1", 2, kName, "", "Quorvanics", 0x10012, 0x51524D37,
+                0x5152564E, 0, true, false, false, 1) {
   rtaslib::RecordLifecycle("RtasTestPlug");
   GetParam(kGain)->ConfigureDouble("Gain", 0.0, -24.0, 24.0, 0.5, "dB");
   GetParam(kSteps)->ConfigureInt("Steps", 2, -5, 5);
@@ -42,9 +42,10 @@ RtasTestPlug::RtasTestPlug()
   auto* graphics = new IGraphics(this, 200, 100, 0);
   AdoptGraphics(graphics);
   graphics->AddControl(new BoundTestControl(this, IRECT(0, 0, 200, 100)));
-  mGainControl = graphics->mControlList.Get(graphics->AddControl(new BoundTestControl(this, IRECT(0, 50, 20, 60), kGain)));
-  mAutomatedControl =
-      graphics->mControlList.Get(graphics->AddControl(new BoundTestControl(this, IRECT(20, 10, 40, 30), kAutomated)));
+  mGainControl = graphics->mControlList.Get(
+      graphics->AddControl(new BoundTestControl(this, IRECT(0, 50, 20, 60), kGain)));
+  mAutomatedControl = graphics->mControlList.Get(
+      graphics->AddControl(new BoundTestControl(this, IRECT(20, 10, 40, 30), kAutomated)));
   MakePresetFromDefaults("Default");
   RefreshAllParamControls();
 }
@@ -57,7 +58,8 @@ RtasTestPlug::~RtasTestPlug() {
 void RtasTestPlug::ApplyParamChange(int index) {
   WDL_MutexLock lock(&mPlugMutex);
   const IParam* param = GetParam(index);
-  mChangeCalls.push_back({index, param ? param->mCurrent : 0.0, mReportDepth, std::this_thread::get_id()});
+  mChangeCalls.push_back(
+      {index, param ? param->mCurrent : 0.0, mReportDepth, std::this_thread::get_id()});
 }
 
 void RtasTestPlug::ReportParamChange(int index, double ignored) {

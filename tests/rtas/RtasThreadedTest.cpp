@@ -39,7 +39,7 @@ TEST_F(RtasThreads, BlocksRunWhileTheHostSetsValuesAndSwitchesTheSideChain) {
     plug->SetParameterFromGUI(RtasTestPlug::kSteps, (i % 11) / 10.0);
   }
   audio.join();
-  EXPECT_EQ(plug->mBlocks, kBlocks - (kBlocks + 6) / 7);  // every seventh block bypassed
+  EXPECT_EQ(plug->mBlocks, kBlocks - (kBlocks + 6) / 7);            // every seventh block bypassed
   EXPECT_EQ(plug->GetParam(RtasTestPlug::kSteps)->mCurrent, -1.0);  // the last edit: -5 + 10 x 0.4
 }
 
