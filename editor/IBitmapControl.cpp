@@ -2,11 +2,12 @@
 
 #include "IGraphics.h"
 
-IBitmapControl::IBitmapControl(IPlugBase* plug, int x, int y, const IBitmapInfo* bitmap, int blendMethod)
+IBitmapControl::IBitmapControl(IPlugBase* plug, int x, int y, const IBitmapInfo* bitmap,
+                               int blendMethod)
     : IBitmapControl(plug, x, y, -1, bitmap, blendMethod) {}
 
-IBitmapControl::IBitmapControl(IPlugBase* plug, int x, int y, int paramIdx, const IBitmapInfo* bitmap,
-                               int blendMethod)
+IBitmapControl::IBitmapControl(IPlugBase* plug, int x, int y, int paramIdx,
+                               const IBitmapInfo* bitmap, int blendMethod)
     : IControl(plug, FrameArea(x, y, bitmap), paramIdx, IChannelBlend(blendMethod, 1.0f)),
       mImage(bitmap ? *bitmap : IBitmapInfo()) {}
 
@@ -36,6 +37,7 @@ int IBitmapControl::FrameForValue(int frameCount, double value) {
 }
 
 bool IBitmapControl::Paint(IGraphics* graphics) {
-  graphics->CopyBitmapFrame(&mImage, &mArea, FrameForValue(mImage.frames, mNormValue), &mChannelBlend);
+  graphics->CopyBitmapFrame(&mImage, &mArea, FrameForValue(mImage.frames, mNormValue),
+                            &mChannelBlend);
   return true;
 }

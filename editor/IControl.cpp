@@ -17,7 +17,8 @@ constexpr int kLabelPartChars = 32;
 IControl::IControl(IPlugBase* plug, IRECT area, int paramIdx, IChannelBlend blend)
     : mOwner(plug), mArea(area), mHitArea(area), mParamIndex(paramIdx), mChannelBlend(blend) {
   if (paramIdx >= 0 && plug) {
-    if (const IParam* param = plug->GetParam(paramIdx)) mResetValue = param->ValueToNormalized(param->mInitialValue);
+    if (const IParam* param = plug->GetParam(paramIdx))
+      mResetValue = param->ValueToNormalized(param->mInitialValue);
   }
 }
 
@@ -90,7 +91,8 @@ void IControl::SetDimmed(bool dimmed) {
 void IControl::MarkDirty(bool push) {
   // The level scope is marked from the audio thread while the main thread may read its value, so
   // the clamp writes the value only when it actually changes it.
-  const double clamped = mNormValue < mMinValue ? mMinValue : (mMaxValue < mNormValue ? mMaxValue : mNormValue);
+  const double clamped =
+      mNormValue < mMinValue ? mMinValue : (mMaxValue < mNormValue ? mMaxValue : mNormValue);
   if (clamped != mNormValue) mNormValue = clamped;
   mNeedsPaint.store(true, std::memory_order_relaxed);
   if (!push || !mOwner || mParamIndex < 0) return;
@@ -157,6 +159,7 @@ void IControl::PromptValueEntryAt(const IRECT* rect) {
   IParam* param = mOwner->GetParam(mParamIndex);
   if (!param) return;
   IRECT box = rect ? *rect : IRECT();
-  if (mOwner->mAttachedGraphics) mOwner->mAttachedGraphics->PromptParamEntry(this, param, rect ? &box : nullptr);
+  if (mOwner->mAttachedGraphics)
+    mOwner->mAttachedGraphics->PromptParamEntry(this, param, rect ? &box : nullptr);
   SetRepaintPending();
 }

@@ -45,10 +45,14 @@ class IControl : public IResize {
   /** Default: a secondary click (`mod`->right) opens the value prompt. */
   virtual void MouseDown(int x, int y, IMouseMod* mod);
   virtual void MouseUp(int x, int y, IMouseMod* mod) { (void)x, (void)y, (void)mod; }
-  virtual void MouseDrag(int x, int y, int dX, int dY, IMouseMod* mod) { (void)x, (void)y, (void)dX, (void)dY, (void)mod; }
+  virtual void MouseDrag(int x, int y, int dX, int dY, IMouseMod* mod) {
+    (void)x, (void)y, (void)dX, (void)dY, (void)mod;
+  }
   /** Default: restores the reset value, when one is set, and pushes it to the plug-in. */
   virtual void MouseDoubleClick(int x, int y, IMouseMod* mod);
-  virtual void MouseWheel(int x, int y, IMouseMod* mod, int delta) { (void)x, (void)y, (void)mod, (void)delta; }
+  virtual void MouseWheel(int x, int y, IMouseMod* mod, int delta) {
+    (void)x, (void)y, (void)mod, (void)delta;
+  }
   /** key: a `VirtualKey`. True when the control handled it. */
   virtual bool KeyDown(int x, int y, int key) {
     (void)x, (void)y, (void)key;
@@ -67,7 +71,8 @@ class IControl : public IResize {
    */
   virtual void TakePlugValue(double value);
   virtual double GetNormValue() { return mNormValue; }
-  /** A value from the user: a changed value is sent to the plug-in, an equal one is not. [main thread] */
+  /** A value from the user: a changed value is sent to the plug-in, an equal one is not. [main
+   * thread] */
   virtual void TakeUserValue(double value);
   virtual void SetResetValue(double value);
   /** Sets both the drawing and the hit area. */
@@ -89,7 +94,8 @@ class IControl : public IResize {
   /** After drawing: clean again, unless one more drawing was asked for. [main thread] */
   virtual void MarkPainted();
   virtual bool NeedsPaint() { return mNeedsPaint.load(std::memory_order_relaxed); }
-  /** Called on every control every 21st consecutive redraw tick without a dirty control. [main thread] */
+  /** Called on every control every 21st consecutive redraw tick without a dirty control. [main
+   * thread] */
   virtual void IdleTick() {}
   /** A value for auxiliary binding auxIdx, an index `FindAuxParam` gave. */
   virtual void TakeAuxPlugValue(int auxIdx, double value);

@@ -11,7 +11,10 @@
 #include "IPlugBase.h"
 
 IGraphics::IGraphics(IPlugBase* plug, int width, int height, int fps)
-    : mFrameRate(fps > 0 ? fps : kDefaultFrameRate), mOwner(plug), mEditorWidth(width), mEditorHeight(height) {
+    : mFrameRate(fps > 0 ? fps : kDefaultFrameRate),
+      mOwner(plug),
+      mEditorWidth(width),
+      mEditorHeight(height) {
   StartTickThread();
 }
 
@@ -60,7 +63,8 @@ int IGraphics::AddControl(IControl* control) {
 
 void IGraphics::InstallBackdrop(int id, const char* name) {
   const IBitmapInfo bitmap = AcquireBitmap(id, name, 1, false);
-  IControl* backdrop = new (std::nothrow) IBitmapControl(mOwner, 0, 0, &bitmap, IChannelBlend::kBlendCopy);
+  IControl* backdrop =
+      new (std::nothrow) IBitmapControl(mOwner, 0, 0, &bitmap, IChannelBlend::kBlendCopy);
   if (backdrop && !mControlList.Insert(0, backdrop)) delete backdrop;
 }
 
@@ -163,7 +167,8 @@ void IGraphics::StartTickThread() {
   int policy = 0;
   sched_param param{};
   if (pthread_getschedparam(mTickThread.handle, &policy, &param) == 0) {
-    param.sched_priority = TickThreadPriority(sched_get_priority_min(policy), sched_get_priority_max(policy));
+    param.sched_priority =
+        TickThreadPriority(sched_get_priority_min(policy), sched_get_priority_max(policy));
     pthread_setschedparam(mTickThread.handle, policy, &param);
   }
 }

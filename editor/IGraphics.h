@@ -46,9 +46,9 @@ class IGraphics {
   IGraphics(const IGraphics&) = delete;
   IGraphics& operator=(const IGraphics&) = delete;
 
-  // ---- Virtual operations, in the order of the virtual table. The platform's operations do ----
-  // ---- nothing here (no view: nothing presented, menus dismissed, no text field, nothing ----
-  // ---- loaded); the Mac editor supplies them. ----
+  // ---- Virtual operations, in the order of the virtual table ----
+  // The platform's operations do nothing here (no view: nothing presented, menus dismissed, no
+  // text field, nothing loaded); the Mac editor supplies them.
 
   /** Copies the drawing bitmap to the view; called at the end of `RedrawArea`. */
   virtual bool PresentToScreen(IRECT* rect) {
@@ -64,7 +64,8 @@ class IGraphics {
    * answers whether the plug-in accepted the size. [main thread]
    */
   virtual bool ResizeEditor(int width, int height, int keepControls);
-  /** Deletes every control, remakes the drawing bitmap and lets the plug-in add its controls again. */
+  /** Deletes every control, remakes the drawing bitmap and lets the plug-in add its controls again.
+   */
   virtual void RebuildEditor();
   virtual bool HasOpenView() { return GetNativeView() != nullptr; }
   virtual const char* GetWindowingApiName() { return ""; }
@@ -84,7 +85,8 @@ class IGraphics {
    * Opens a text field over rect showing text; on commit the front-end calls `ApplyEnteredText`
    * (with a parameter) or the control's `TakeEnteredText` (without). [main thread]
    */
-  virtual void OpenTextEntry(IControl* control, IText* style, IRECT* rect, const char* text, IParam* param) {
+  virtual void OpenTextEntry(IControl* control, IText* style, IRECT* rect, const char* text,
+                             IParam* param) {
     (void)control, (void)style, (void)rect, (void)text, (void)param;
   }
   virtual void BundleExecutablePath(WDL_String* out) { (void)out; }
@@ -110,7 +112,8 @@ class IGraphics {
     (void)parentView;
     return nullptr;
   }
-  /** Window and parent control are the system's (opaque here); returns the pane's control, here none. */
+  /** Window and parent control are the system's (opaque here); returns the pane's control, here
+   * none. */
   virtual void* AttachCarbonPane(void* window, void* parentControl, short x, short y) {
     (void)window, (void)parentControl, (void)x, (void)y;
     return nullptr;
@@ -131,7 +134,8 @@ class IGraphics {
   virtual void HidePointer() {}
   virtual void RestorePointer() {}
   virtual void RegisterTooltips() {}
-  /** Loads one bitmap for `AcquireBitmap`; the caller (the bitmap cache) owns it. Null when missing. */
+  /** Loads one bitmap for `AcquireBitmap`; the caller (the bitmap cache) owns it. Null when
+   * missing. */
   virtual LICE_IBitmap* LoadBitmapFile(int id, const char* name) {
     (void)id, (void)name;
     return nullptr;
@@ -150,35 +154,41 @@ class IGraphics {
    */
   virtual void UpdateParamControls(int paramIdx, double value, bool isNormalized);
 
-  // ---- Drawing into the drawing bitmap [main thread]. Every blend may be null (copy with ----
-  // ---- source alpha at opacity 1). Virtual so a test editor can record what controls draw. ----
+  // ---- Drawing into the drawing bitmap [main thread] ----
+  // Every blend may be null (copy with source alpha at opacity 1). Virtual so a test editor can
+  // record what controls draw.
 
   /** The bitmap for id, loaded through `LoadBitmapFile` on first use and shared by every editor. */
-  virtual IBitmapInfo AcquireBitmap(int id, const char* name, int frames = 1, bool framesHorizontal = false);
+  virtual IBitmapInfo AcquireBitmap(int id, const char* name, int frames = 1,
+                                    bool framesHorizontal = false);
   /** Copies the part of the strip starting at (srcX, srcY) onto dest, clipped to mDrawArea. */
   virtual bool CopyBitmapPart(const IBitmapInfo* bitmap, const IRECT* dest, int srcX, int srcY,
                               const IChannelBlend* blend);
   /** Copies frame number frame (from 1, at most the strip's frame count) onto dest. */
-  virtual bool CopyBitmapFrame(const IBitmapInfo* bitmap, const IRECT* dest, int frame, const IChannelBlend* blend);
-  virtual bool StrokeLine(const IColor* color, float x1, float y1, float x2, float y2, const IChannelBlend* blend,
-                          bool antialias);
+  virtual bool CopyBitmapFrame(const IBitmapInfo* bitmap, const IRECT* dest, int frame,
+                               const IChannelBlend* blend);
+  virtual bool StrokeLine(const IColor* color, float x1, float y1, float x2, float y2,
+                          const IChannelBlend* blend, bool antialias);
   virtual bool FillBox(const IColor* color, const IRECT* rect, const IChannelBlend* blend);
-  virtual bool FillRoundedBox(const IColor* color, const IRECT* rect, const IChannelBlend* blend, int radius,
-                              bool antialias);
-  /** Draws text in rect, or with measure only moves rect's edges to fit it. False without a font. */
+  virtual bool FillRoundedBox(const IColor* color, const IRECT* rect, const IChannelBlend* blend,
+                              int radius, bool antialias);
+  /** Draws text in rect, or with measure only moves rect's edges to fit it. False without a font.
+   */
   virtual bool RenderText(IText* style, const char* text, IRECT* rect, bool measure);
   /** The cached font for the style, made on first use; null when the system cannot make it. */
   virtual LICE_CachedFont* FindOrCreateFont(IText* style);
 
   // ---- The control list [main thread, while the plug-in is constructed] ----
 
-  /** Appends the control, taking ownership; its index, or -1 (the control deleted) when the list cannot grow. */
+  /** Appends the control, taking ownership; its index, or -1 (the control deleted) when the list
+   * cannot grow. */
   int AddControl(IControl* control);
   /** A bitmap control showing bitmap id at (0, 0), copied without blending, inserted at index 0. */
   void InstallBackdrop(int id, const char* name);
   /** Hides or shows every control bound to paramIdx. */
   void HideParamControls(int paramIdx, bool hide);
-  /** The control at controlIdx takes a value from the plug-in; an index outside the list does nothing. [main thread] */
+  /** The control at controlIdx takes a value from the plug-in; an index outside the list does
+   * nothing. [main thread] */
   void SetControlValue(int controlIdx, double normalized);
   /** Every control: `MarkDirty`(push). [main thread] */
   void MarkAllDirty(bool push);
@@ -229,7 +239,8 @@ class IGraphics {
 
   // ---- Value prompts [main thread] ----
 
-  /** A popup menu of the parameter's display texts for enumerations (and booleans with texts), else a text field. */
+  /** A popup menu of the parameter's display texts for enumerations (and booleans with texts), else
+   * a text field. */
   void PromptParamEntry(IControl* control, IParam* param, IRECT* rect);
   /** A committed text field's text as the parameter's new value, through the control. */
   void ApplyEnteredText(IControl* control, IParam* param, const char* text);
@@ -302,7 +313,8 @@ class IGraphics {
   IControl* mKeyFallback = nullptr;
   /** Gets every key first; not owned. */
   IControl* mKeyFocus = nullptr;
-  /** True between a mouse-down (or drag) and the mouse-up; the plug-in's change handler reads it. */
+  /** True between a mouse-down (or drag) and the mouse-up; the plug-in's change handler reads it.
+   */
   bool mMouseIsDown = false;
   /** Modifiers of the last mouse event; the plug-in's change handler reads them. */
   IMouseMod mLastMods;
@@ -313,7 +325,8 @@ class IGraphics {
   static void* TickThreadMain(void* graphics);
   /** Deletes the drawing bitmap. */
   void DestroyDrawBitmaps();
-  /** Index of the topmost visible control hit at (x, y), or -1; forHover lets grayed controls that allow it count. */
+  /** Index of the topmost visible control hit at (x, y), or -1; forHover lets grayed controls that
+   * allow it count. */
   int HitTestControls(int x, int y, bool forHover = false);
   /** The captured control's index, else the hit test's. */
   int TargetControl(int x, int y, bool forHover = false);

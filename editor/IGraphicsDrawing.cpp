@@ -25,13 +25,14 @@ bool IGraphics::CopyBitmapPart(const IBitmapInfo* bitmap, const IRECT* dest, int
   return true;
 }
 
-bool IGraphics::CopyBitmapFrame(const IBitmapInfo* bitmap, const IRECT* dest, int frame, const IChannelBlend* blend) {
+bool IGraphics::CopyBitmapFrame(const IBitmapInfo* bitmap, const IRECT* dest, int frame,
+                                const IChannelBlend* blend) {
   (void)bitmap, (void)dest, (void)frame, (void)blend;
   return true;
 }
 
-bool IGraphics::StrokeLine(const IColor* color, float x1, float y1, float x2, float y2, const IChannelBlend* blend,
-                           bool antialias) {
+bool IGraphics::StrokeLine(const IColor* color, float x1, float y1, float x2, float y2,
+                           const IChannelBlend* blend, bool antialias) {
   (void)color, (void)x1, (void)y1, (void)x2, (void)y2, (void)blend, (void)antialias;
   return true;
 }
@@ -41,8 +42,8 @@ bool IGraphics::FillBox(const IColor* color, const IRECT* rect, const IChannelBl
   return true;
 }
 
-bool IGraphics::FillRoundedBox(const IColor* color, const IRECT* rect, const IChannelBlend* blend, int radius,
-                               bool antialias) {
+bool IGraphics::FillRoundedBox(const IColor* color, const IRECT* rect, const IChannelBlend* blend,
+                               int radius, bool antialias) {
   (void)color, (void)rect, (void)blend, (void)radius, (void)antialias;
   return true;
 }

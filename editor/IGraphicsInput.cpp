@@ -94,7 +94,8 @@ bool IGraphics::DispatchDoubleClick(int x, int y, IMouseMod* mod) {
 void IGraphics::DispatchMouseWheel(int x, int y, IMouseMod* mod, int delta) {
   mod->wheel = true;
   mLastMods = *mod;
-  if (IControl* control = mControlList.Get(TargetControl(x, y))) control->MouseWheel(x, y, mod, delta);
+  if (IControl* control = mControlList.Get(TargetControl(x, y)))
+    control->MouseWheel(x, y, mod, delta);
 }
 
 bool IGraphics::DispatchMouseOver(int x, int y, IMouseMod* mod) {
@@ -145,7 +146,8 @@ int IGraphics::TakeAutomationParam() {
 
 void IGraphics::PromptParamEntry(IControl* control, IParam* param, IRECT* rect) {
   if (!control || !param || !rect) return;
-  const bool popup = param->mKind == kParamKindEnum || (param->mKind == kParamKindBool && param->DisplayTextCount() > 0);
+  const bool popup = param->mKind == kParamKindEnum ||
+                     (param->mKind == kParamKindBool && param->DisplayTextCount() > 0);
   char current[IParam::kFormattedValueSize];
   if (!popup) {
     param->FormatValue(param->mCurrent, false, current, false);
@@ -156,7 +158,8 @@ void IGraphics::PromptParamEntry(IControl* control, IParam* param, IRECT* rect) 
   IPopupMenu menu;
   for (int i = 0; i < param->DisplayTextCount(); ++i) {
     const char* text = param->DisplayTextFor(i);
-    menu.InsertItemText(text, -1, std::strcmp(text, current) == 0 ? IPopupMenuItem::kItemChecked : 0);
+    menu.InsertItemText(text, -1,
+                        std::strcmp(text, current) == 0 ? IPopupMenuItem::kItemChecked : 0);
   }
   if (IPopupMenu* chosen = RunPopupMenu(&menu, rect)) {
     control->TakeUserValue(param->ValueToNormalized(chosen->mChosenIndex));
@@ -193,7 +196,8 @@ double LeadingDecimalNumber(const char* text) {
   if (*text == '+' || *text == '-') return 0.0;
   double value = 0.0;
   const char* end = text + std::strlen(text);
-  const std::from_chars_result result = std::from_chars(text, end, value, std::chars_format::general);
+  const std::from_chars_result result =
+      std::from_chars(text, end, value, std::chars_format::general);
   if (result.ec != std::errc()) return 0.0;
   return negative ? -value : value;
 }

@@ -33,14 +33,17 @@ class IPopupMenu {
    * items from there move down by one. An item the list cannot hold is deleted.
    */
   void InsertItemObject(IPopupMenuItem* item, int index);
-  /** A new item with that text and flags and no submenu, inserted as by `InsertItemObject`; null when it cannot be made. */
+  /** A new item with that text and flags and no submenu, inserted as by `InsertItemObject`; null
+   * when it cannot be made. */
   IPopupMenuItem* InsertItemText(const char* text, int index, int flags);
-  /** Sets or clears `kItemChecked` on one item, leaving its other flags; false when index is outside the items. */
+  /** Sets or clears `kItemChecked` on one item, leaving its other flags; false when index is
+   * outside the items. */
   bool MarkItemChecked(int index, bool checked);
   /** Checks that item and unchecks all others; an index outside the items unchecks them all. */
   void CheckOnly(int index);
 
-  /** Numbering before each item's text, counting from 1: 0 none, 1 "%1d: ", 2 "%02d: ", 3 "%03d: ", else none. */
+  /** Numbering before each item's text, counting from 1: 0 none, 1 "%1d: ", 2 "%02d: ", 3 "%03d: ",
+   * else none. */
   int mPrefixStyle = 0;
   /** The item the user chose, -1 before a choice; set by the front-ends. */
   int mChosenIndex = -1;

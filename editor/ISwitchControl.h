@@ -2,7 +2,8 @@
 
 #include "IBitmapControl.h"
 
-/** A bitmap control that steps to its next frame on each click, wrapping to the first after the last. */
+/** A bitmap control that steps to its next frame on each click, wrapping to the first after the
+ * last. */
 class ISwitchControl : public IBitmapControl {
  public:
   ISwitchControl(IPlugBase* plug, int x, int y, int paramIdx, const IBitmapInfo* bitmap,

@@ -11,7 +11,8 @@ class ITextControl : public IControl {
 
   bool Paint(IGraphics* graphics) override;
 
-  /** Stores a text that differs from the one shown and asks for drawing; an equal text changes nothing. */
+  /** Stores a text that differs from the one shown and asks for drawing; an equal text changes
+   * nothing. */
   void ReplaceText(const char* text);
 
   WDL_String mLabelText;

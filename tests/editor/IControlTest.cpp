@@ -80,7 +80,9 @@ class ControlTest : public ::testing::Test {
     editor.RedrawArea(&area);
     return true;
   }
-  int GuiReports(int index) const { return plug.CountHostEvents(FakeHostPlug::HostEvent::kReport, index); }
+  int GuiReports(int index) const {
+    return plug.CountHostEvents(FakeHostPlug::HostEvent::kReport, index);
+  }
 };
 
 TEST_F(ControlTest, ConstructionDefaultsAndResetValueFromTheParameterDefault) {
@@ -274,10 +276,11 @@ TEST_F(ControlTest, BitmapControlAreaIsOneFrameAndTheValuePicksTheFrame) {
     double value;
     int frame;
   };
-  const Case cases[] = {{1, 0.7, 1}, {5, 0.124, 1}, {5, 0.125, 2}, {5, 1.0, 5},  {5, 1.3, 5},
+  const Case cases[] = {{1, 0.7, 1},  {5, 0.124, 1},  {5, 0.125, 2},   {5, 1.0, 5},  {5, 1.3, 5},
                         {5, -1.0, 1}, {101, 0.5, 51}, {101, 1.0, 101}, {2, 0.49, 1}, {2, 0.5, 2}};
   for (const Case& c : cases) {
-    EXPECT_EQ(IBitmapControl::FrameForValue(c.frames, c.value), c.frame) << c.frames << " frames, value " << c.value;
+    EXPECT_EQ(IBitmapControl::FrameForValue(c.frames, c.value), c.frame)
+        << c.frames << " frames, value " << c.value;
   }
 
   control->mNormValue = 0.5;
@@ -294,7 +297,10 @@ TEST_F(ControlTest, SwitchStepsThroughItsFramesAndWraps) {
     int frames;
     std::vector<double> values;  // after each click
   };
-  const Case cases[] = {{1, {1.0, 0.0, 1.0}}, {2, {1.0, 0.0}}, {3, {0.5, 1.0, 0.0}}, {4, {1.0 / 3, 2.0 / 3, 1.0, 0.0}}};
+  const Case cases[] = {{1, {1.0, 0.0, 1.0}},
+                        {2, {1.0, 0.0}},
+                        {3, {0.5, 1.0, 0.0}},
+                        {4, {1.0 / 3, 2.0 / 3, 1.0, 0.0}}};
   IMouseMod mod;
   for (const Case& c : cases) {
     IBitmapInfo strip;

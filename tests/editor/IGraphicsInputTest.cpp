@@ -196,7 +196,8 @@ TEST_F(InputTest, AutomationProbeAnswersTheBoundParameterOnce) {
     int x, y;
     int expected;
   };
-  for (const Case c : {Case{500, 300, -1}, Case{800, 500, -1}, Case{10, 10, -1}, Case{110, 10, FixturePlug::kSteps}}) {
+  for (const Case c : {Case{500, 300, -1}, Case{800, 500, -1}, Case{10, 10, -1},
+                       Case{110, 10, FixturePlug::kSteps}}) {
     EXPECT_EQ(editor.ProbeAutomationParam(c.x, c.y), c.expected) << c.x << "," << c.y;
   }
   EXPECT_EQ(editor.TakeAutomationParam(), FixturePlug::kSteps);
@@ -208,7 +209,8 @@ TEST_F(InputTest, EnumerationPromptChecksTheCurrentItemAndTheChoiceSetsTheValue)
   RecordingControl* mode = Add(IRECT(10, 20, 110, 40), FixturePlug::kMode);
   mode->mPromptDisabled = false;
   plug.SetParamFromHost(FixturePlug::kMode, 1.0);
-  plug.GetParam(FixturePlug::kMode)->AddDisplayText(4, "Unused");  // value 3 has no text: an empty item
+  plug.GetParam(FixturePlug::kMode)
+      ->AddDisplayText(4, "Unused");  // value 3 has no text: an empty item
   editor.menuChoices = {2};
   mode->PromptValueEntry();
 
@@ -240,8 +242,9 @@ TEST_F(InputTest, EnteredTextGoesThroughTheParameterAndItsClamp) {
     double expected;
   };
   // Each case changes the value, so each one reaches the parameter.
-  const Case cases[] = {{"-3", false, -3.0},   {"-3", true, 3.0},   {"1.5k", false, 20.0}, {"abc", false, 0.0},
-                        {"12.5", false, 12.5}, {"nan", false, 0.0}, {"-30", false, -20.0}, {"-inf", false, 0.0}};
+  const Case cases[] = {{"-3", false, -3.0},   {"-3", true, 3.0},     {"1.5k", false, 20.0},
+                        {"abc", false, 0.0},   {"12.5", false, 12.5}, {"nan", false, 0.0},
+                        {"-30", false, -20.0}, {"-inf", false, 0.0}};
   for (const Case& c : cases) {
     param->mShowNegated = c.negated;
     gain->PromptValueEntry();
@@ -267,11 +270,13 @@ TEST(ParseEnteredNumberTest, KiloSuffixAndNonNumbers) {
     const char* text;
     double expected;
   };
-  const Case cases[] = {{"2k", 2000.0},  {"1k5", 1500.0}, {"0.5K", 500.0}, {"1K2k", 1000.0}, {"12", 12.0},
-                        {"-3", -3.0},    {"abc", 0.0},    {"", 0.0},       {" +4.25", 4.25}, {"+-4", 0.0},
-                        {"1e3", 1000.0}, {"nan", 0.0},    {"inf", 0.0},    {"1e308k", 0.0},  {"1e999", 0.0},
-                        {"0x10", 0.0},   {".5", 0.5},     {"7 dB", 7.0}};
-  for (const Case& c : cases) EXPECT_DOUBLE_EQ(IGraphics::ParseEnteredNumber(c.text), c.expected) << c.text;
+  const Case cases[] = {{"2k", 2000.0},   {"1k5", 1500.0}, {"0.5K", 500.0}, {"1K2k", 1000.0},
+                        {"12", 12.0},     {"-3", -3.0},    {"abc", 0.0},    {"", 0.0},
+                        {" +4.25", 4.25}, {"+-4", 0.0},    {"1e3", 1000.0}, {"nan", 0.0},
+                        {"inf", 0.0},     {"1e308k", 0.0}, {"1e999", 0.0},  {"0x10", 0.0},
+                        {".5", 0.5},      {"7 dB", 7.0}};
+  for (const Case& c : cases)
+    EXPECT_DOUBLE_EQ(IGraphics::ParseEnteredNumber(c.text), c.expected) << c.text;
   EXPECT_DOUBLE_EQ(IGraphics::ParseEnteredNumber(nullptr), 0.0);
 }
 
@@ -282,8 +287,8 @@ TEST(ParseEnteredNumberTest, IndependentOfTheProcessLocale) {
   if (!comma) {
     // Not installed: compile it into a private folder (glibc reads LOCPATH at each setlocale).
     const std::string folder = ::testing::TempDir() + "malvoren-locales";
-    const std::string command =
-        "mkdir -p '" + folder + "' && localedef -i de_DE -f UTF-8 '" + folder + "/de_DE.UTF-8' >/dev/null 2>&1";
+    const std::string command = "mkdir -p '" + folder + "' && localedef -i de_DE -f UTF-8 '" +
+                                folder + "/de_DE.UTF-8' >/dev/null 2>&1";
     if (std::system(command.c_str()) == 0) {
       setenv("LOCPATH", folder.c_str(), 1);
       comma = std::setlocale(LC_NUMERIC, "de_DE.UTF-8");

@@ -93,8 +93,8 @@ TEST_F(EditorCoreTest, IdleTickRunsEvery21stIdleCallAndADirtyControlRestartsTheC
 }
 
 TEST_F(EditorCoreTest, RedrawPaintsOverlappingVisibleControlsBackToFrontAndPresents) {
-  RecordingControl* touchingRight = Add(IRECT(50, 10, 60, 20));   // left == rect.right: painted
-  RecordingControl* touchingBelow = Add(IRECT(10, 50, 20, 60));   // top == rect.bottom: painted
+  RecordingControl* touchingRight = Add(IRECT(50, 10, 60, 20));  // left == rect.right: painted
+  RecordingControl* touchingBelow = Add(IRECT(10, 50, 20, 60));  // top == rect.bottom: painted
   RecordingControl* outside = Add(IRECT(100, 100, 110, 110));
   RecordingControl* hidden = Add(IRECT(0, 0, 10, 10));
   hidden->mHidden = true;

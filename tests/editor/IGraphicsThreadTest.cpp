@@ -49,7 +49,8 @@ class TickPlug : public FakeHostPlug {
 void WaitForTicks(TickPlug& plug, size_t ticks) {
   // Bounded so a thread that never ticks fails the test instead of hanging it.
   const auto giveUp = Clock::now() + std::chrono::seconds(20);
-  while (plug.Ticks() < ticks && Clock::now() < giveUp) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  while (plug.Ticks() < ticks && Clock::now() < giveUp)
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
 }
 
 TEST(TickThreadTest, TicksAtLeast10MsApartAndStopsWithinATick) {

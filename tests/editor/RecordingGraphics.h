@@ -53,7 +53,8 @@ class RecordingGraphics : public IGraphics {
 
   IPopupMenu* RunPopupMenu(IPopupMenu* menu, IRECT* rect) override {
     MenuCall call{{}, *rect};
-    for (int i = 0; i < menu->ItemCount(); ++i) call.items.push_back({menu->ItemAt(i)->text.Get(), menu->ItemAt(i)->flags});
+    for (int i = 0; i < menu->ItemCount(); ++i)
+      call.items.push_back({menu->ItemAt(i)->text.Get(), menu->ItemAt(i)->flags});
     menus.push_back(call);
     const int choice = menuChoices.empty() ? -1 : menuChoices.front();
     if (!menuChoices.empty()) menuChoices.pop_front();
@@ -62,7 +63,8 @@ class RecordingGraphics : public IGraphics {
     return menu;
   }
 
-  void OpenTextEntry(IControl* control, IText*, IRECT* rect, const char* text, IParam* param) override {
+  void OpenTextEntry(IControl* control, IText*, IRECT* rect, const char* text,
+                     IParam* param) override {
     textEntries.push_back({control, param, text, *rect, control->mEntryMaxChars});
   }
 
@@ -86,7 +88,8 @@ class RecordingGraphics : public IGraphics {
     return bitmap;
   }
 
-  bool CopyBitmapFrame(const IBitmapInfo* bitmap, const IRECT* dest, int frame, const IChannelBlend* blend) override {
+  bool CopyBitmapFrame(const IBitmapInfo* bitmap, const IRECT* dest, int frame,
+                       const IChannelBlend* blend) override {
     frameCalls.push_back({bitmap->id, *dest, frame, blend ? *blend : IChannelBlend()});
     return true;
   }
@@ -115,7 +118,8 @@ class RecordingControl : public IControl {
     int dX, dY;
   };
 
-  RecordingControl(IPlugBase* plug, IRECT area, int paramIdx = -1) : IControl(plug, area, paramIdx) {}
+  RecordingControl(IPlugBase* plug, IRECT area, int paramIdx = -1)
+      : IControl(plug, area, paramIdx) {}
 
   void MouseDown(int x, int y, IMouseMod* mod) override {
     events.push_back({kDown, x, y, 0, 0});
@@ -132,7 +136,9 @@ class RecordingControl : public IControl {
     events.push_back({kDoubleClick, x, y, 0, 0});
     IControl::MouseDoubleClick(x, y, mod);
   }
-  void MouseWheel(int x, int y, IMouseMod*, int delta) override { events.push_back({kWheel, x, y, delta, 0}); }
+  void MouseWheel(int x, int y, IMouseMod*, int delta) override {
+    events.push_back({kWheel, x, y, delta, 0});
+  }
   bool KeyDown(int x, int y, int key) override {
     events.push_back({kKey, x, y, key, 0});
     return handlesKeys;
