@@ -24,13 +24,14 @@ TEST(RideThreads, PublishedGainIsReadableWhileRiding) {
   double lastSeen = 0.0;
   int reads = 0;
   std::thread timer([&] {
-    while (!done.load(std::memory_order_acquire)) {
+    // At least one read even when the ride finishes before this thread gets a core.
+    do {
       if (ride.mAutomation.load(std::memory_order_relaxed) != kAutomationOff) {
         lastSeen = ride.mCurrentGain.load(std::memory_order_relaxed);
         ++reads;
       }
       std::this_thread::yield();
-    }
+    } while (!done.load(std::memory_order_acquire));
   });
   for (int start = 0; start < frames; start += 256) {
     double* inputs[2] = {main.data() + start, main.data() + start};
