@@ -1,0 +1,261 @@
+// The parameter-change handler, the bound pairs, the ride-gain automation writer and the saved
+// state, driven through the host stand-in's controls.
+#include <cstdint>
+#include <limits>
+
+#include "StateChunk.h"
+#include "editor/RecordingGraphics.h"
+#include "malvoren_host.h"
+
+namespace {
+
+/** A control that keeps every value the plug-in gives it. */
+class ValueLogControl : public IControl {
+ public:
+  ValueLogControl(IPlugBase* plug, int paramIdx) : IControl(plug, IRECT(10, 10, 40, 40), paramIdx) {}
+  void TakePlugValue(double value) override {
+    taken.push_back(value);
+    IControl::TakePlugValue(value);
+  }
+  bool Paint(IGraphics*) override { return true; }
+  std::vector<double> taken;
+};
+
+/** An editor adopted by the plug-in, as the constructor would adopt its own, with controls bound to params. */
+RecordingGraphics* AttachEditor(Malvoren& plug, std::initializer_list<int> params) {
+  auto* editor = new RecordingGraphics(&plug);
+  plug.AdoptGraphics(editor);
+  for (int param : params) editor->AddControl(new ValueLogControl(&plug, param));
+  return editor;
+}
+
+int CountEvents(const MalvorenHost& host, ControlEvent::Kind kind, int param) {
+  int count = 0;
+  for (const ControlEvent& event : host.process->SentEvents()) count += event.mKind == kind && event.mIndex == param + 2;
+  return count;
+}
+
+// One step of a host control over a range, in plain units.
+double Resolution(double lowest, double highest) { return (highest - lowest) / 4294967295.0; }
+
+class MalvorenParamsTest : public MalvorenHostTest {
+ protected:
+  void SetUp() override {
+    MalvorenHostTest::SetUp();
+    host = std::make_unique<MalvorenHost>();
+    host->Initialize(44100);
+    plug = host->plug;
+  }
+  void TearDown() override {
+    host.reset();
+    MalvorenHostTest::TearDown();
+  }
+  double Value(int param) const { return plug->GetParam(param)->mCurrent; }
+
+  std::unique_ptr<MalvorenHost> host;
+  Malvoren* plug = nullptr;
+};
+
+TEST_F(MalvorenParamsTest, SensitivityCountsInWholeMillisecondsAndOnlyAChangeResets) {
+  host->Render(Tone(8192, 0.3), 512);
+  const double smoothed = plug->mSmoothedGain;
+  const double smoothing = plug->mSmoothing;
+  ASSERT_NE(smoothed, 0.0);
+
+  for (double value : {400.7, 400.0}) {
+    host->SetExactly(kSensitivityMode, value);
+    EXPECT_EQ(plug->mSensitivity, 400.0) << value;
+    EXPECT_EQ(plug->mSmoothing, smoothing) << value;
+    EXPECT_EQ(plug->mSmoothedGain, smoothed) << value << ": no reset";
+  }
+
+  host->SetExactly(kSensitivityMode, 800.0);
+  EXPECT_EQ(plug->mSensitivity, 800.0);
+  EXPECT_EQ(plug->mMeterTime, 800.0);
+  EXPECT_DOUBLE_EQ(plug->mSmoothing, std::pow(10.0, -1.0 / (0.8 * 44100.0)));
+  EXPECT_EQ(plug->mSmoothedGain, 0.0);
+  EXPECT_EQ(plug->mMainMeter.ms, 0.0);
+}
+
+TEST_F(MalvorenParamsTest, PreDelaySetsEveryLineResetsTheRideAndWantsTheLatency) {
+  host->Render(Tone(4096, 0.3), 512);
+  ASSERT_NE(plug->mSmoothedGain, 0.0);
+  host->SetExactly(kPreDelay, 100.0);
+  for (const DelayLine& line : plug->mDelays) EXPECT_EQ(line.length, 4410);
+  EXPECT_EQ(plug->mSmoothedGain, 0.0);
+  EXPECT_EQ(plug->mWantedLatency, 4410);
+  EXPECT_EQ(plug->mLatencySamples, 0);
+
+  // Any index, even one past the messages, recomputes the wanted latency from the current rate.
+  plug->StoreSampleRate(48000.0);
+  plug->ApplyParamChange(40);
+  EXPECT_EQ(plug->mWantedLatency, 4800);
+}
+
+TEST_F(MalvorenParamsTest, AutomationWriteHoldsAGestureOnCurrentGainUntilReadOrOff) {
+  host->HostSet(kAutomation, kAutomationWrite);
+  EXPECT_EQ(plug->mAutomation.load(), kAutomationWrite);
+  EXPECT_EQ(CountEvents(*host, ControlEvent::kBeginGesture, kCurrentGain), 1);
+  EXPECT_EQ(CountEvents(*host, ControlEvent::kEndGesture, kCurrentGain), 0);
+
+  host->HostSet(kAutomation, kAutomationRead);
+  EXPECT_EQ(plug->mAutomation.load(), kAutomationRead);
+  EXPECT_EQ(CountEvents(*host, ControlEvent::kEndGesture, kCurrentGain), 1);
+
+  host->HostSet(kAutomation, kAutomationOff);
+  EXPECT_EQ(plug->mAutomation.load(), kAutomationOff);
+  EXPECT_EQ(CountEvents(*host, ControlEvent::kEndGesture, kCurrentGain), 2);
+  EXPECT_EQ(CountEvents(*host, ControlEvent::kBeginGesture, kCurrentGain), 1);
+}
+
+TEST_F(MalvorenParamsTest, AutomationInReasonChangesTheParameterButNotTheMirror) {
+  MalvorenHost reason;
+  reason.plug->SetHost("Reason", 0);
+  reason.Initialize(44100);
+  reason.HostSet(kAutomation, kAutomationWrite);
+  EXPECT_EQ(reason.plug->GetParam(kAutomation)->mCurrent, kAutomationWrite);
+  EXPECT_EQ(reason.plug->mAutomation.load(), kAutomationOff);
+  EXPECT_EQ(CountEvents(reason, ControlEvent::kBeginGesture, kCurrentGain), 0);
+}
+
+TEST_F(MalvorenParamsTest, CurrentGainFromTheHostIsTakenOnlyInReadMode) {
+  for (int mode : {kAutomationOff, kAutomationWrite}) {
+    host->HostSet(kAutomation, mode);
+    host->HostSet(kCurrentGain, 5.0);
+    EXPECT_EQ(plug->mCurrentGain.load(), 0.0) << mode;
+  }
+  host->HostSet(kAutomation, kAutomationRead);
+  host->HostSet(kCurrentGain, 5.0);
+  EXPECT_NEAR(plug->mCurrentGain.load(), 5.0, Resolution(-24, 24));
+  EXPECT_EQ(plug->mCurrentGain.load(), Value(kCurrentGain));
+}
+
+// A host control quantises the echo of a reported value, so the corrected value comes back a
+// little off; the push must still end, with the pair in order up to that resolution.
+TEST_F(MalvorenParamsTest, BoundPairsArePushedBackThroughTheControlsAndTheChainEnds) {
+  RecordingGraphics* editor = AttachEditor(*plug, {kLowCut, kHighCut, kRangeMin, kRangeMax});
+  (void)editor;
+  const double hz = 2 * Resolution(10, 22000);
+
+  host->HostSet(kLowCut, 5000.0);
+  EXPECT_NEAR(Value(kLowCut), 3400.0, hz);
+  EXPECT_NEAR(host->HostValueOf(kLowCut), 3400.0, hz) << "the host receives the corrected value";
+  EXPECT_EQ(plug->mLowCut, Value(kLowCut));
+  EXPECT_EQ(Value(kHighCut), 3400.0);
+  EXPECT_EQ(plug->mHighCut, 3400.0);
+  Biquad highPass{};
+  highPass.SetHighPass(plug->mLowCut, 44100.0);
+  for (int i : {0, 1, 4, 5, 8, 9}) EXPECT_EQ(plug->mFilters[i].b0n, highPass.b0n) << i;
+
+  // The same from the editor, and for the other corner of the pair.
+  plug->SetParameterFromGUI(kHighCut, plug->GetParam(kHighCut)->ValueToNormalized(100.0));
+  EXPECT_NEAR(Value(kHighCut), Value(kLowCut), hz);
+  EXPECT_EQ(plug->mHighCut, Value(kHighCut));
+
+  host->HostSet(kRangeMax, -12.0);
+  const double db = 2 * Resolution(-24, 24);
+  EXPECT_NEAR(Value(kRangeMax), -9.0, db);
+  EXPECT_NEAR(host->HostValueOf(kRangeMax), -9.0, db);
+  EXPECT_EQ(plug->mRangeMax, Value(kRangeMax));
+  host->HostSet(kRangeMin, 20.0);
+  EXPECT_NEAR(Value(kRangeMin), Value(kRangeMax), db);
+  EXPECT_EQ(plug->mRangeMin, Value(kRangeMin));
+}
+
+TEST_F(MalvorenParamsTest, WithoutBoundControlsThePairStaysAsSet) {
+  host->HostSet(kLowCut, 5000.0);
+  EXPECT_NEAR(plug->mLowCut, 5000.0, 2 * Resolution(10, 22000));
+  EXPECT_EQ(plug->mHighCut, 3400.0);
+}
+
+TEST_F(MalvorenParamsTest, GuiTimerReportsTheRideGainOncePerTickLimitedToItsRange) {
+  RecordingGraphics* editor = AttachEditor(*plug, {});
+  auto* hidden = new ValueLogControl(plug, kCurrentGain);
+  plug->mGainDisplayControl = editor->AddControl(hidden);
+  host->HostSet(kAutomation, kAutomationWrite);
+  host->HostSet(kPreDelay, 100.0);
+
+  // While the look-ahead fills, the gain line still gives silence: -144 dB.
+  host->RenderBlock(Tone(512, 0.3).data(), nullptr, 512);
+  ASSERT_EQ(plug->mCurrentGain.load(), -144.0);
+  ASSERT_TRUE(plug->mAutomationTick.load());
+  host->process->ClearSentEvents();
+  hidden->taken.clear();
+
+  plug->OnGuiTimer();
+  ASSERT_FALSE(hidden->taken.empty());
+  EXPECT_EQ(hidden->taken.front(), -2.5) << "the hidden control takes the gain unlimited";
+  EXPECT_EQ(Value(kCurrentGain), -24.0);
+  EXPECT_EQ(host->HostValueOf(kCurrentGain), -24.0);
+  EXPECT_EQ(CountEvents(*host, ControlEvent::kWrite, kCurrentGain), 1);
+  EXPECT_EQ(plug->mCurrentGain.load(), -144.0) << "the echo leaves the ride's gain alone";
+
+  plug->OnGuiTimer();
+  EXPECT_EQ(CountEvents(*host, ControlEvent::kWrite, kCurrentGain), 1) << "no second report for one tick";
+
+  // Several blocks between two timer ticks give one report.
+  host->Render(Tone(4096, 0.3), 512);
+  plug->OnGuiTimer();
+  plug->OnGuiTimer();
+  EXPECT_EQ(CountEvents(*host, ControlEvent::kWrite, kCurrentGain), 2);
+
+  host->HostSet(kAutomation, kAutomationOff);
+  host->process->ClearSentEvents();
+  plug->mAutomationTick.store(true);
+  plug->OnGuiTimer();
+  EXPECT_TRUE(host->process->SentEvents().empty()) << "off: a pending tick reports nothing";
+}
+
+TEST_F(MalvorenParamsTest, SavedStateRestoresEveryParameterWithTheBoundPairsInOrder) {
+  // Values whose pairs would be clamped against the restoring instance's own defaults (HighCut
+  // 3400, RangeMax 9) if the handler ran before all values were in place.
+  const std::vector<std::pair<int, double>> settings = {
+      {kHighCut, 9000.0},  {kLowCut, 5000.0},   {kRangeMax, 18.0},      {kRangeMin, 12.0},
+      {kPreDelay, 250.0},  {kSensitivityMode, 800.0}, {kInputmode, 2},  {kFiltermode, 1},
+      {kTargetLevel, -23}, {kNoiseLevel, -60.0}, {kIdleGain, -3.0},     {kVolume, 4.0},
+      {kAB, 1},            {kSync, 1},           {kGainHold, 1},        {kNoiseDetection, 1},
+      {kNoiseDetectionTiming, 50.0}, {kAutomation, kAutomationWrite},
+  };
+  for (const auto& [param, value] : settings) host->HostSet(param, value);
+  StateChunk state;
+  ASSERT_TRUE(plug->WriteState(&state));
+  ASSERT_EQ(state.Size(), kNumParams * 8);
+
+  for (bool withEditor : {false, true}) {
+    MalvorenHost restored;
+    restored.Initialize(44100);
+    Malvoren& copy = *restored.plug;
+    if (withEditor) AttachEditor(copy, {kLowCut, kHighCut, kRangeMin, kRangeMax});
+    EXPECT_EQ(copy.ReadState(&state, 0), kNumParams * 8);
+
+    // Through the editor the pairs are pushed once more, through the host's quantisation.
+    const double tolerance = withEditor ? 1e-4 : 0.0;
+    EXPECT_NEAR(copy.mLowCut, plug->mLowCut, tolerance) << withEditor;
+    EXPECT_NEAR(copy.mHighCut, plug->mHighCut, tolerance) << withEditor;
+    EXPECT_NEAR(copy.mRangeMin, plug->mRangeMin, tolerance) << withEditor;
+    EXPECT_NEAR(copy.mRangeMax, plug->mRangeMax, tolerance) << withEditor;
+    EXPECT_NEAR(copy.mLowCut, 5000.0, 1e-4);
+    EXPECT_NEAR(copy.mRangeMin, 12.0, 1e-4);
+    EXPECT_EQ(copy.mPreDelay, plug->mPreDelay);
+    EXPECT_EQ(copy.mDelays[0].length, plug->mDelays[0].length);
+    EXPECT_EQ(copy.mWantedLatency, plug->mWantedLatency);
+    EXPECT_EQ(copy.mSensitivity, 800.0);
+    EXPECT_EQ(copy.mSmoothing, plug->mSmoothing);
+    EXPECT_EQ(copy.mMode, kModeSideChain2);
+    EXPECT_EQ(copy.mFilterMode, 1);
+    EXPECT_EQ(copy.mTargetLevel, plug->mTargetLevel);
+    EXPECT_EQ(copy.mNoiseLevel, plug->mNoiseLevel);
+    EXPECT_EQ(copy.mIdleGain, plug->mIdleGain);
+    EXPECT_EQ(copy.mVolume, plug->mVolume);
+    EXPECT_EQ(copy.mAB, 1);
+    EXPECT_EQ(copy.mSync, 1);
+    EXPECT_EQ(copy.mGainHold, 1);
+    EXPECT_EQ(copy.mNoiseDetection, 1);
+    EXPECT_EQ(copy.mNoiseDetectionTiming, plug->mNoiseDetectionTiming);
+    EXPECT_EQ(copy.mNoiseMeter.coef, plug->mNoiseMeter.coef);
+    EXPECT_EQ(copy.mAutomation.load(), kAutomationWrite);
+    EXPECT_EQ(CountEvents(restored, ControlEvent::kBeginGesture, kCurrentGain), 1);
+  }
+}
+
+}  // namespace
