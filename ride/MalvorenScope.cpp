@@ -1,32 +1,51 @@
 // The plug-in's side of the level scope: history points, reference levels, view settings and
-// dirty marks. The scope control belongs to the editor and is reached through `mScope` (its
-// data) and the control-list entry `mScopeControl` (its dirty mark). Until the editor layout
-// adds a scope, `mScope` is null and the data steps below return at once; the dirty mark works
-// on whatever control sits at `mScopeControl`, and on none.
+// dirty marks. The scope control belongs to the editor and is reached twice: its data through
+// `mScope`, its dirty mark through the control-list entry `mScopeControl`. Without a scope (no
+// editor, or before the layout adds it) every step here does nothing.
+//
+// All writes run under the plug-in mutex (the audio block and the handler); the scope's painter
+// reads its atomics on the main thread without it.
 
 #include "IControl.h"
 #include "IGraphics.h"
+#include "ILoudnessScope.h"
 #include "Malvoren.h"
 
+namespace {
+
+constexpr auto kRelaxed = std::memory_order_relaxed;
+
+}  // namespace
+
 void Malvoren::PushScopePoint() {
-  // Unless the scope is paused: one point of (mOutputLevel, mInputLevel, mCurrentGain,
-  // mRideActive) on its four histories.
-  if (!mScope) return;
+  if (!mScope || mScope->mPaused.load(kRelaxed) != 0) return;
+  // The light-red curve shows the output level, the light-blue one the delayed detector level.
+  mScope->PushPoint(mOutputLevel, mInputLevel, mCurrentGain.load(kRelaxed), static_cast<double>(mRideActive));
 }
 
 void Malvoren::ClearScopeHistory() {
-  if (!mScope) return;
+  if (mScope) mScope->ClearHistory();
 }
 
 void Malvoren::CopyScopeReferences() {
-  // The target, noise, range and idle levels and the detector mode, every block.
-  if (!mScope) return;
+  if (mScope) mScope->SetReferences(mTargetLevel, mNoiseLevel, mRangeMin, mRangeMax, mIdleGain, mMode);
 }
 
 void Malvoren::ApplyScopeView(int index, double value) {
-  // Zooms and offsets of the two axes, the four curve switches, the pause and the screen switch.
-  (void)index, (void)value;
   if (!mScope) return;
+  switch (index) {
+    case kXScale: mScope->SetTimeZoom(value); break;
+    case kXOffset: mScope->SetTimeOffset(value); break;
+    case kYScale: mScope->SetDbZoom(value); break;
+    case kYOffset: mScope->SetDbOffset(value); break;
+    case kInputOnOff: mScope->mShowInput.store(static_cast<int>(value), kRelaxed); break;
+    case kOutputOnOff: mScope->mShowOutput.store(static_cast<int>(value), kRelaxed); break;
+    case kGainOnOff: mScope->mShowGain.store(static_cast<int>(value), kRelaxed); break;
+    case kRideOnOff: mScope->mShowRide.store(static_cast<int>(value), kRelaxed); break;
+    case kPauseOnOff: mScope->mPaused.store(static_cast<int>(value), kRelaxed); break;
+    case kScreenOn: mScope->mScreenOn.store(static_cast<int>(value), kRelaxed); break;
+    default: break;
+  }
 }
 
 void Malvoren::MarkScopeDirty() {

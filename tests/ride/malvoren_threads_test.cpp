@@ -1,9 +1,11 @@
-// The plug-in's threads together: the host's audio thread riding while the main thread runs the
-// editor's timer hook, the host's idle call and host parameter changes; and constructions on two
-// threads at once. Meant for ThreadSanitizer.
+// The plug-in's threads together: the host's audio thread riding and feeding the level scope
+// while the main thread runs the editor's timer hook, paints the scope, makes the host's idle call
+// and changes parameters from the host; and constructions on two threads at once. Meant for
+// ThreadSanitizer.
 #include <atomic>
 #include <thread>
 
+#include "ILoudnessScope.h"
 #include "PlugInstanceFactory.h"
 #include "editor/RecordingGraphics.h"
 #include "malvoren_host.h"
@@ -25,7 +27,12 @@ TEST_F(MalvorenThreadsTest, AudioThreadRidesWhileTheMainThreadAutomatesAndIdles)
   auto* editor = new RecordingGraphics(&plug);
   plug.AdoptGraphics(editor);
   plug.mGainDisplayControl = editor->AddControl(new StandInControl(&plug, kCurrentGain));
-  plug.mScopeControl = editor->AddControl(new StandInControl(&plug, -1));
+  IBitmapInfo plate;
+  plate.width = 240;
+  plate.height = 160;
+  auto* scope = new ILoudnessScope(&plug, 0, 200, &plate, 100.0);
+  plug.mScope = scope;
+  plug.mScopeControl = editor->AddControl(scope);
   host.HostSet(kAutomation, kAutomationWrite);
   host.HostSet(kPreDelay, 20.0);
 
@@ -38,12 +45,15 @@ TEST_F(MalvorenThreadsTest, AudioThreadRidesWhileTheMainThreadAutomatesAndIdles)
   int changes = 0;
   while (!done.load()) {
     plug.OnGuiTimer();
+    scope->Paint(editor);
     plug.OnHostIdle();
-    host.HostSet(kTargetLevel, -18.0 - (changes++ % 6));
+    host.HostSet(kTargetLevel, -18.0 - (changes % 6));
+    host.HostSet(kYScale, (changes++ % 10) / 10.0);
     std::this_thread::yield();
   }
   audio.join();
   EXPECT_GT(changes, 0);
+  EXPECT_GT(scope->mCount.load(), 0);
   EXPECT_GE(plug.GetParam(kCurrentGain)->mCurrent, -24.0);
   EXPECT_LE(plug.GetParam(kCurrentGain)->mCurrent, 24.0);
 }

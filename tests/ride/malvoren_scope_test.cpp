@@ -1,0 +1,166 @@
+// The plug-in's feed of the level scope: points, references, view settings, clearing and dirty
+// marks, with a scope control in an adopted editor as the layout places one.
+#include "ILoudnessScope.h"
+#include "editor/RecordingGraphics.h"
+#include "malvoren_host.h"
+
+namespace {
+
+/**
+ * Gives plug an editor with a level scope whose history holds 200 points, registered as the
+ * layout registers its scope.
+ */
+ILoudnessScope* AttachScope(Malvoren& plug) {
+  auto* editor = new RecordingGraphics(&plug);
+  plug.AdoptGraphics(editor);
+  IBitmapInfo plate;
+  plate.width = 240;
+  plate.height = 160;
+  auto* scope = new ILoudnessScope(&plug, 0, 200, &plate, 100.0);
+  plug.mScope = scope;
+  plug.mScopeControl = editor->AddControl(scope);
+  return scope;
+}
+
+class MalvorenScopeTest : public MalvorenHostTest {
+ protected:
+  void SetUp() override {
+    MalvorenHostTest::SetUp();
+    host = std::make_unique<MalvorenHost>();
+    host->Initialize(44100);
+    plug = host->plug;
+    scope = AttachScope(*plug);
+    editor = static_cast<RecordingGraphics*>(plug->mAttachedGraphics);
+  }
+  void TearDown() override {
+    host.reset();
+    MalvorenHostTest::TearDown();
+  }
+  int Points() const { return scope->mCount.load(); }
+  /** Whether the scope was marked since the last look; looking clears the mark. */
+  bool TakeDirty() {
+    const bool dirty = scope->NeedsPaint();
+    scope->mNeedsPaint.store(false);
+    return dirty;
+  }
+
+  std::unique_ptr<MalvorenHost> host;
+  Malvoren* plug = nullptr;
+  RecordingGraphics* editor = nullptr;
+  ILoudnessScope* scope = nullptr;
+};
+
+TEST_F(MalvorenScopeTest, OnePointEveryHundredMillisecondsOfTheLastSampleValues) {
+  host->Render(Tone(8 * 512, 0.3), 512);
+  EXPECT_EQ(Points(), 0);
+  host->RenderBlock(Tone(512, 0.3).data(), nullptr, 512);
+  ASSERT_EQ(Points(), 1);
+  EXPECT_EQ(scope->mInputHistory[0].load(), plug->mOutputLevel) << "the light-red curve is the output level";
+  EXPECT_EQ(scope->mOutputHistory[0].load(), plug->mInputLevel);
+  EXPECT_EQ(scope->mGainHistory[0].load(), plug->mCurrentGain.load());
+  EXPECT_EQ(scope->mRideHistory[0].load(), 1.0);
+}
+
+TEST_F(MalvorenScopeTest, LongBlockAddsOnePoint) {
+  ResetHost(16384);
+  MalvorenHost longBlocks;
+  longBlocks.Initialize(44100);
+  ILoudnessScope* longScope = AttachScope(*longBlocks.plug);
+  longBlocks.RenderBlock(Tone(10000, 0.3).data(), nullptr, 10000);
+  EXPECT_EQ(longScope->mCount.load(), 1);
+}
+
+TEST_F(MalvorenScopeTest, PausedScopeGetsNoPointsButStaysMarked) {
+  host->HostSet(kPauseOnOff, 1);
+  EXPECT_EQ(scope->mPaused.load(), 1);
+  TakeDirty();
+  host->Render(Tone(44100, 0.3), 512);
+  EXPECT_EQ(Points(), 0);
+  EXPECT_TRUE(TakeDirty());
+}
+
+TEST_F(MalvorenScopeTest, ReferencesFollowTheParametersEvenWhileTheTransportStands) {
+  host->HostSet(kSync, 1);
+  host->SetTransport(false);
+  host->SetExactly(kTargetLevel, -23.0);
+  host->SetExactly(kNoiseLevel, -60.0);
+  host->SetExactly(kIdleGain, -6.0);
+  host->SetExactly(kInputmode, kModeSideChain2);
+  TakeDirty();
+  host->Render(Tone(44100, 0.3), 512);
+  EXPECT_EQ(Points(), 0);
+  EXPECT_TRUE(TakeDirty());
+  EXPECT_EQ(scope->mTargetLevelDb.load(), -23.0);
+  EXPECT_EQ(scope->mNoiseLevelDb.load(), -60.0);
+  EXPECT_EQ(scope->mRangeMinDb.load(), -9.0);
+  EXPECT_EQ(scope->mRangeMaxDb.load(), 9.0);
+  EXPECT_EQ(scope->mIdleGainDb.load(), -6.0);
+  EXPECT_EQ(scope->mDetectorMode.load(), kModeSideChain2);
+}
+
+TEST_F(MalvorenScopeTest, TransportStartEmptiesTheHistory) {
+  host->HostSet(kSync, 1);
+  host->SetTransport(true);
+  host->Render(Tone(44100, 0.3), 512);
+  ASSERT_GT(Points(), 5);
+  host->SetTransport(false);
+  host->Render(Tone(1024, 0.3), 512);
+  host->SetTransport(true);
+  host->RenderBlock(Tone(512, 0.3).data(), nullptr, 512);
+  EXPECT_EQ(Points(), 0);
+}
+
+TEST_F(MalvorenScopeTest, ViewParametersReachTheScope) {
+  const double fullEnd = scope->mTimeViewEnd.load();
+  host->HostSet(kXScale, 0.0);
+  EXPECT_LT(scope->mTimeViewEnd.load(), fullEnd);
+  const struct {
+    int param;
+    std::atomic<int>& field;
+  } switches[] = {{kInputOnOff, scope->mShowInput}, {kOutputOnOff, scope->mShowOutput}, {kGainOnOff, scope->mShowGain},
+                  {kRideOnOff, scope->mShowRide},   {kScreenOn, scope->mScreenOn}};
+  for (const auto& entry : switches) {
+    host->HostSet(entry.param, 0);
+    EXPECT_EQ(entry.field.load(), 0) << entry.param;
+    host->HostSet(entry.param, 1);
+    EXPECT_EQ(entry.field.load(), 1) << entry.param;
+  }
+}
+
+TEST_F(MalvorenScopeTest, ScopeResetClearsOnlyOnAClickInTheEditor) {
+  host->Render(Tone(44100, 0.3), 512);
+  const int points = Points();
+  ASSERT_GT(points, 0);
+  host->HostSet(kScopeReset, 1);
+  EXPECT_EQ(Points(), points) << "from the host: no effect";
+  editor->mMouseIsDown = true;
+  plug->SetParameterFromGUI(kScopeReset, 0.0);
+  editor->mMouseIsDown = false;
+  EXPECT_EQ(Points(), 0);
+}
+
+TEST_F(MalvorenScopeTest, HostIdleMarksTheScopeAndWaveLabActivationClearsItWithSync) {
+  TakeDirty();
+  plug->OnHostIdle();
+  EXPECT_TRUE(TakeDirty());
+
+  host->Render(Tone(44100, 0.3), 512);
+  ASSERT_GT(Points(), 0);
+  plug->OnActivationChange(true);
+  EXPECT_GT(Points(), 0) << "Pro Tools";
+
+  MalvorenHost wavelab;
+  wavelab.plug->SetHost("WaveLab", 0);
+  wavelab.Initialize(44100);
+  ILoudnessScope* wavelabScope = AttachScope(*wavelab.plug);
+  wavelab.Render(Tone(44100, 0.3), 512);
+  ASSERT_GT(wavelabScope->mCount.load(), 0);
+  wavelab.plug->OnActivationChange(true);
+  EXPECT_GT(wavelabScope->mCount.load(), 0) << "Sync off";
+  wavelab.SetExactly(kSync, 1);
+  wavelab.plug->OnActivationChange(true);
+  EXPECT_EQ(wavelabScope->mCount.load(), 0);
+  EXPECT_EQ(wavelab.plug->mSmoothedGain, 0.0);
+}
+
+}  // namespace
