@@ -28,9 +28,10 @@ IPlugRTAS* CreatePlugInstance() {
 }
 
 Malvoren::Malvoren()
-    : IPlugRTAS(kHostParamCount, kNumParams, "2-1", kNumPresets, "Malvoren", "", "Quorvanics", kVersionWord,
-                static_cast<int32_t>(FourCC("QRM7")), static_cast<int32_t>(FourCC("QRVN")), kConstructionLatency, true,
-                false, false, kSideChainInputs),
+    : IPlugRTAS(kHostParamCount, kNumParams, "2-1", kNumPresets, "Malvoren", "", "Quorvanics",
+                kVersionWord, static_cast<int32_t>(FourCC("QRM7")),
+                static_cast<int32_t>(FourCC("QRVN")), kConstructionLatency, true, false, false,
+                kSideChainInputs),
       // The IPlugRTAS base is complete here, so its rate (44100 Hz until the host sets one) is
       // what the filters, meters, smoothing and the six 3000 ms delay lines are built for.
       RideProcessor(mRateHz) {

@@ -16,7 +16,8 @@ class ILoudnessScope;
  * outputs[c] + outputOffset; a channel whose input or output pointer is null is skipped. The
  * buffers may be the same. [audio thread]
  */
-void CopyInputsToOutputs(double** inputs, double** outputs, int frames, int channels, int outputOffset);
+void CopyInputsToOutputs(double** inputs, double** outputs, int frames, int channels,
+                         int outputOffset);
 
 /**
  * The process-wide mutex that serialises the construction of every plug-in instance. Created on
@@ -99,7 +100,8 @@ class Malvoren : public IPlugRTAS, public RideProcessor {
    * -24 .. 24 dB) as CurrentGain. At most one report per call. [main thread, no lock]
    */
   void OnGuiTimer() override;
-  /** In WaveLab, with Sync on, an activation restarts the ride and the scope. [takes the plug-in mutex] */
+  /** In WaveLab, with Sync on, an activation restarts the ride and the scope. [takes the plug-in
+   * mutex] */
   void OnActivationChange(bool active) override;
 
   // ---- DSP maintenance ----
@@ -110,7 +112,8 @@ class Malvoren : public IPlugRTAS, public RideProcessor {
    * for `mDspSampleRate`. Allocates. [main thread; takes the plug-in mutex]
    */
   void RebuildDsp();
-  /** Restarts the smoothed gain and the four detector and output meters (not the noise meter). [plug-in mutex held] */
+  /** Restarts the smoothed gain and the four detector and output meters (not the noise meter).
+   * [plug-in mutex held] */
   void ClearRideState();
   /**
    * For the hosts that read the latency at once (StudioOne, FL Studio, Waveform, Sadie, Logic):
@@ -118,7 +121,11 @@ class Malvoren : public IPlugRTAS, public RideProcessor {
    * [plug-in mutex held]
    */
   void ReportLatencyNow(int latencySamples);
-  /** Writes the current values as preset source text next to the plug-in bundle. [main thread, plug-in mutex held] */
+  /**
+   * The developer preset dump (Shift-click on the editor's click area): the current values as
+   * preset source text in the folder that holds the plug-in bundle. [main thread, plug-in mutex
+   * held]
+   */
   void DumpPresetSource(IGraphics* graphics);
 
   // ---- Members (public like the base's: the shared state tests and the editor read) ----
@@ -129,10 +136,10 @@ class Malvoren : public IPlugRTAS, public RideProcessor {
   int mScopeControl = -1;
   /** The level scope control, owned by the editor; null until the layout adds it. */
   ILoudnessScope* mScope = nullptr;
-  int mScopeSamples;           // samples per scope point, at least 1
-  int mScopeCounter = 0;       // samples since the last scope point
-  int mAutomationSamples;      // samples per automation tick, at least 1
-  int mAutomationCounter = 0;  // samples since the last automation tick
+  int mScopeSamples;                  // samples per scope point, at least 1
+  int mScopeCounter = 0;              // samples since the last scope point
+  int mAutomationSamples;             // samples per automation tick, at least 1
+  int mAutomationCounter = 0;         // samples since the last automation tick
   double mScopeInterval = 100.0;      // ms between scope points
   double mAutomationInterval = 10.0;  // ms between automation ticks
   /** The ride ran in the last block. [audio thread] */
@@ -141,8 +148,8 @@ class Malvoren : public IPlugRTAS, public RideProcessor {
   std::atomic<bool> mAutomationTick{false};
   /** Factory presets made by the constructor. */
   int mmax_presets = 0;
-  int mDspBlockSize;        // block size the DSP is built for
-  int mWantedLatency = 0;   // samples; handed to the base at the start of the next block
+  int mDspBlockSize;       // block size the DSP is built for
+  int mWantedLatency = 0;  // samples; handed to the base at the start of the next block
 
  private:
   // Editor steps (MalvorenEditor.cpp).
@@ -177,7 +184,8 @@ class Malvoren : public IPlugRTAS, public RideProcessor {
    * else the rate the DSP kept.
    */
   double LatencyRate() const;
-  /** Grows the bypass latency delay's storage to the longest latency, so the audio thread never allocates. */
+  /** Grows the bypass latency delay's storage to the longest latency, so the audio thread never
+   * allocates. */
   void ReserveLatencyDelay();
 
   /** The indices whose bound push is running. [plug-in mutex held] */

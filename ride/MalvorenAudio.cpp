@@ -18,7 +18,8 @@ void SilenceDelayLine(DelayLine& line) {
 
 }  // namespace
 
-void CopyInputsToOutputs(double** inputs, double** outputs, int frames, int channels, int outputOffset) {
+void CopyInputsToOutputs(double** inputs, double** outputs, int frames, int channels,
+                         int outputOffset) {
   if (!inputs || !outputs || frames <= 0) return;
   for (int c = 0; c < channels; ++c) {
     const double* in = inputs[c];

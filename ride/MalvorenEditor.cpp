@@ -15,25 +15,63 @@ void Malvoren::ConfigureParamFromMirror(int index) {
   IParam* param = GetParam(index);
   double mirror = 0.0;
   switch (index) {
-    case kCurrentGain: mirror = mCurrentGain.load(std::memory_order_relaxed); break;
-    case kFiltermode: mirror = mFilterMode; break;
-    case kLowCut: mirror = mLowCut; break;
-    case kHighCut: mirror = mHighCut; break;
-    case kInputmode: mirror = mMode; break;
-    case kTargetLevel: mirror = mTargetLevel; break;
-    case kSensitivityMode: mirror = mSensitivity; break;
-    case kPreDelay: mirror = mPreDelay; break;
-    case kNoiseLevel: mirror = mNoiseLevel; break;
-    case kRangeMin: mirror = mRangeMin; break;
-    case kRangeMax: mirror = mRangeMax; break;
-    case kIdleGain: mirror = mIdleGain; break;
-    case kVolume: mirror = mVolume; break;
-    case kAB: mirror = mAB; break;
-    case kAutomation: mirror = mAutomation.load(std::memory_order_relaxed); break;
-    case kSync: mirror = mSync; break;
-    case kGainHold: mirror = mGainHold; break;
-    case kNoiseDetection: mirror = mNoiseDetection; break;
-    case kNoiseDetectionTiming: mirror = mNoiseDetectionTiming; break;
+    case kCurrentGain:
+      mirror = mCurrentGain.load(std::memory_order_relaxed);
+      break;
+    case kFiltermode:
+      mirror = mFilterMode;
+      break;
+    case kLowCut:
+      mirror = mLowCut;
+      break;
+    case kHighCut:
+      mirror = mHighCut;
+      break;
+    case kInputmode:
+      mirror = mMode;
+      break;
+    case kTargetLevel:
+      mirror = mTargetLevel;
+      break;
+    case kSensitivityMode:
+      mirror = mSensitivity;
+      break;
+    case kPreDelay:
+      mirror = mPreDelay;
+      break;
+    case kNoiseLevel:
+      mirror = mNoiseLevel;
+      break;
+    case kRangeMin:
+      mirror = mRangeMin;
+      break;
+    case kRangeMax:
+      mirror = mRangeMax;
+      break;
+    case kIdleGain:
+      mirror = mIdleGain;
+      break;
+    case kVolume:
+      mirror = mVolume;
+      break;
+    case kAB:
+      mirror = mAB;
+      break;
+    case kAutomation:
+      mirror = mAutomation.load(std::memory_order_relaxed);
+      break;
+    case kSync:
+      mirror = mSync;
+      break;
+    case kGainHold:
+      mirror = mGainHold;
+      break;
+    case kNoiseDetection:
+      mirror = mNoiseDetection;
+      break;
+    case kNoiseDetectionTiming:
+      mirror = mNoiseDetectionTiming;
+      break;
     default:
       // The scope's view parameters have no mirror: their defaults are the table's.
       ConfigureMalvorenParam(param, index);
@@ -52,6 +90,7 @@ void Malvoren::AttachEditorLayout(IGraphics* graphics) {
 }
 
 void Malvoren::DumpPresetSource(IGraphics* graphics) {
-  // Nothing is written while the plug-in has no bundle folder to write into.
+  // The text goes into the folder that holds the plug-in bundle, which only the Mac editor can
+  // name; a plug-in built without it writes nothing.
   (void)graphics;
 }

@@ -97,7 +97,8 @@ void Malvoren::OnGuiTimer() {
 }
 
 void Malvoren::ReportLatencyNow(int latencySamples) {
-  for (int host : {kHostIdStudioOne, kHostIdFLStudio, kHostIdWaveform, kHostIdSadie, kHostIdLogic}) {
+  for (int host :
+       {kHostIdStudioOne, kHostIdFLStudio, kHostIdWaveform, kHostIdSadie, kHostIdLogic}) {
     if (GetHostId() == host && mLatencySamples != latencySamples) SetLatencySamples(latencySamples);
   }
 }

@@ -147,7 +147,8 @@ void Malvoren::ApplyParamChange(int index) {
       mNoiseMeter.Init(v / 1000, mDspSampleRate, mNoiseMeterType);
       break;
     case kMsgPresetDump:
-      if (mAttachedGraphics && mAttachedGraphics->mMouseIsDown && mAttachedGraphics->mLastMods.shift) {
+      if (mAttachedGraphics && mAttachedGraphics->mMouseIsDown &&
+          mAttachedGraphics->mLastMods.shift) {
         DumpPresetSource(mAttachedGraphics);
       }
       break;

@@ -20,7 +20,8 @@ constexpr auto kRelaxed = std::memory_order_relaxed;
 void Malvoren::PushScopePoint() {
   if (!mScope || mScope->mPaused.load(kRelaxed) != 0) return;
   // The light-red curve shows the output level, the light-blue one the delayed detector level.
-  mScope->PushPoint(mOutputLevel, mInputLevel, mCurrentGain.load(kRelaxed), static_cast<double>(mRideActive));
+  mScope->PushPoint(mOutputLevel, mInputLevel, mCurrentGain.load(kRelaxed),
+                    static_cast<double>(mRideActive));
 }
 
 void Malvoren::ClearScopeHistory() {
@@ -28,23 +29,45 @@ void Malvoren::ClearScopeHistory() {
 }
 
 void Malvoren::CopyScopeReferences() {
-  if (mScope) mScope->SetReferences(mTargetLevel, mNoiseLevel, mRangeMin, mRangeMax, mIdleGain, mMode);
+  if (mScope)
+    mScope->SetReferences(mTargetLevel, mNoiseLevel, mRangeMin, mRangeMax, mIdleGain, mMode);
 }
 
 void Malvoren::ApplyScopeView(int index, double value) {
   if (!mScope) return;
   switch (index) {
-    case kXScale: mScope->SetTimeZoom(value); break;
-    case kXOffset: mScope->SetTimeOffset(value); break;
-    case kYScale: mScope->SetDbZoom(value); break;
-    case kYOffset: mScope->SetDbOffset(value); break;
-    case kInputOnOff: mScope->mShowInput.store(static_cast<int>(value), kRelaxed); break;
-    case kOutputOnOff: mScope->mShowOutput.store(static_cast<int>(value), kRelaxed); break;
-    case kGainOnOff: mScope->mShowGain.store(static_cast<int>(value), kRelaxed); break;
-    case kRideOnOff: mScope->mShowRide.store(static_cast<int>(value), kRelaxed); break;
-    case kPauseOnOff: mScope->mPaused.store(static_cast<int>(value), kRelaxed); break;
-    case kScreenOn: mScope->mScreenOn.store(static_cast<int>(value), kRelaxed); break;
-    default: break;
+    case kXScale:
+      mScope->SetTimeZoom(value);
+      break;
+    case kXOffset:
+      mScope->SetTimeOffset(value);
+      break;
+    case kYScale:
+      mScope->SetDbZoom(value);
+      break;
+    case kYOffset:
+      mScope->SetDbOffset(value);
+      break;
+    case kInputOnOff:
+      mScope->mShowInput.store(static_cast<int>(value), kRelaxed);
+      break;
+    case kOutputOnOff:
+      mScope->mShowOutput.store(static_cast<int>(value), kRelaxed);
+      break;
+    case kGainOnOff:
+      mScope->mShowGain.store(static_cast<int>(value), kRelaxed);
+      break;
+    case kRideOnOff:
+      mScope->mShowRide.store(static_cast<int>(value), kRelaxed);
+      break;
+    case kPauseOnOff:
+      mScope->mPaused.store(static_cast<int>(value), kRelaxed);
+      break;
+    case kScreenOn:
+      mScope->mScreenOn.store(static_cast<int>(value), kRelaxed);
+      break;
+    default:
+      break;
   }
 }
 

@@ -86,7 +86,8 @@ TEST_F(MalvorenAudioTest, TransportStartRestartsTheRideOnceAndForgetsTheLookAhea
     const std::vector<float> out = synced.Render(in, 512);
     EXPECT_EQ(out, fresh.Render(in, 512)) << "pre-delay " << preDelay;
     if (preDelay > 0) {
-      EXPECT_EQ(std::vector<float>(out.begin(), out.begin() + 4410), std::vector<float>(4410, 0.0f));
+      EXPECT_EQ(std::vector<float>(out.begin(), out.begin() + 4410),
+                std::vector<float>(4410, 0.0f));
     }
   }
 }

@@ -1,8 +1,8 @@
 // Construction, the factory and the DSP rebuild of the plug-in class.
 #include <atomic>
-#include <cstring>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <thread>
 
@@ -12,7 +12,9 @@
 
 namespace {
 
-std::unique_ptr<Malvoren> MakePlug() { return std::unique_ptr<Malvoren>(static_cast<Malvoren*>(CreatePlugInstance())); }
+std::unique_ptr<Malvoren> MakePlug() {
+  return std::unique_ptr<Malvoren>(static_cast<Malvoren*>(CreatePlugInstance()));
+}
 
 TEST(MalvorenConstruction, BuildsTheDspForTheConstructionRate) {
   std::unique_ptr<Malvoren> plug = MakePlug();
@@ -56,7 +58,8 @@ TEST(MalvorenConstruction, ParametersStartAtTheMirrorsAndBothPresetsHoldThem) {
     EXPECT_EQ(param->mKind, spec.mKind) << spec.mName;
     EXPECT_EQ(param->mCurrent, spec.mDefault) << spec.mName;
   }
-  for (int i = kNumConfiguredParams; i < kNumParams; ++i) EXPECT_EQ(plug->GetParam(i)->mKind, kParamKindNone);
+  for (int i = kNumConfiguredParams; i < kNumParams; ++i)
+    EXPECT_EQ(plug->GetParam(i)->mKind, kParamKindNone);
   // The mirrors the audio path reads agree with the parameters.
   EXPECT_EQ(plug->mLowCut, plug->GetParam(kLowCut)->mCurrent);
   EXPECT_EQ(plug->mHighCut, plug->GetParam(kHighCut)->mCurrent);
@@ -140,7 +143,8 @@ TEST_F(MalvorenRebuildTest, UnchangedRateAndSizeKeepTheDspRunningAndASizeChangeK
 }
 
 TEST_F(MalvorenRebuildTest, RateThatIsNoPositiveNumberIsIgnored) {
-  for (double rate : {0.0, -44100.0, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()}) {
+  for (double rate : {0.0, -44100.0, std::numeric_limits<double>::quiet_NaN(),
+                      std::numeric_limits<double>::infinity()}) {
     MalvorenHost host;
     host.Initialize(44100);
     Malvoren& plug = *host.plug;

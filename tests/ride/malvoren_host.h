@@ -39,19 +39,24 @@ class MalvorenHost {
   /** The control value the host control of param holds for a plain value. */
   int32_t ControlValueFor(int param, double value) const {
     CPluginControl* control = ControlOf(param);
-    if (auto* continuous = dynamic_cast<CPluginControl_Continuous*>(control)) return continuous->ToControlValue(value);
-    return dynamic_cast<CPluginControl_Discrete*>(control)->ToControlValue(static_cast<int32_t>(value));
+    if (auto* continuous = dynamic_cast<CPluginControl_Continuous*>(control))
+      return continuous->ToControlValue(value);
+    return dynamic_cast<CPluginControl_Discrete*>(control)->ToControlValue(
+        static_cast<int32_t>(value));
   }
 
   /** The plain value the host control of param shows. */
   double HostValueOf(int param) const {
     CPluginControl* control = ControlOf(param);
-    if (auto* continuous = dynamic_cast<CPluginControl_Continuous*>(control)) return continuous->CurrentContinuousValue();
+    if (auto* continuous = dynamic_cast<CPluginControl_Continuous*>(control))
+      return continuous->CurrentContinuousValue();
     return dynamic_cast<CPluginControl_Discrete*>(control)->CurrentDiscreteValue();
   }
 
   /** The host (automation playback or an edit in the host) sets param to a plain value. */
-  void HostSet(int param, double value) { process->HostSetControl(param + 2, ControlValueFor(param, value)); }
+  void HostSet(int param, double value) {
+    process->HostSetControl(param + 2, ControlValueFor(param, value));
+  }
 
   /**
    * Sets param to exactly value and runs the handler, as a state restore does. A host control
@@ -67,10 +72,12 @@ class MalvorenHost {
   /** The host reports a side-chain source. */
   void ConnectSideChain() { plug->NoteSideChainState(true); }
 
-  /** One host block of main (and, while the side chain is connected, side) into the returned output. */
+  /** One host block of main (and, while the side chain is connected, side) into the returned
+   * output. */
   std::vector<float> RenderBlock(const float* main, const float* side, int frames) {
     std::vector<float> mainIn(main, main + frames);
-    std::vector<float> sideIn = side ? std::vector<float>(side, side + frames) : std::vector<float>(frames, 0.0f);
+    std::vector<float> sideIn =
+        side ? std::vector<float>(side, side + frames) : std::vector<float>(frames, 0.0f);
     std::vector<float> out(static_cast<size_t>(frames), 0.0f);
     float* inputs[2] = {mainIn.data(), sideIn.data()};
     float* outputs[1] = {out.data()};
@@ -80,11 +87,14 @@ class MalvorenHost {
   }
 
   /** A whole signal in blocks of block frames; the outputs joined. */
-  std::vector<float> Render(const std::vector<float>& main, int block, const std::vector<float>* side = nullptr) {
+  std::vector<float> Render(const std::vector<float>& main, int block,
+                            const std::vector<float>* side = nullptr) {
     std::vector<float> out;
     for (size_t start = 0; start < main.size(); start += static_cast<size_t>(block)) {
-      const int frames = static_cast<int>(std::min(main.size() - start, static_cast<size_t>(block)));
-      std::vector<float> part = RenderBlock(main.data() + start, side ? side->data() + start : nullptr, frames);
+      const int frames =
+          static_cast<int>(std::min(main.size() - start, static_cast<size_t>(block)));
+      std::vector<float> part =
+          RenderBlock(main.data() + start, side ? side->data() + start : nullptr, frames);
       out.insert(out.end(), part.begin(), part.end());
     }
     return out;
@@ -119,7 +129,8 @@ class MalvorenHostTest : public ::testing::Test {
 inline std::vector<float> Tone(int frames, double amplitude, double rate = 44100.0) {
   std::vector<float> x(static_cast<size_t>(frames));
   for (int i = 0; i < frames; ++i) {
-    x[static_cast<size_t>(i)] = static_cast<float>(amplitude * std::sin(2 * std::numbers::pi * 997.0 * i / rate));
+    x[static_cast<size_t>(i)] =
+        static_cast<float>(amplitude * std::sin(2 * std::numbers::pi * 997.0 * i / rate));
   }
   return x;
 }

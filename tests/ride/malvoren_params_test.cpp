@@ -12,7 +12,8 @@ namespace {
 /** A control that keeps every value the plug-in gives it. */
 class ValueLogControl : public IControl {
  public:
-  ValueLogControl(IPlugBase* plug, int paramIdx) : IControl(plug, IRECT(10, 10, 40, 40), paramIdx) {}
+  ValueLogControl(IPlugBase* plug, int paramIdx)
+      : IControl(plug, IRECT(10, 10, 40, 40), paramIdx) {}
   void TakePlugValue(double value) override {
     taken.push_back(value);
     IControl::TakePlugValue(value);
@@ -21,7 +22,8 @@ class ValueLogControl : public IControl {
   std::vector<double> taken;
 };
 
-/** An editor adopted by the plug-in, as the constructor would adopt its own, with controls bound to params. */
+/** An editor adopted by the plug-in, as the constructor would adopt its own, with controls bound to
+ * params. */
 RecordingGraphics* AttachEditor(Malvoren& plug, std::initializer_list<int> params) {
   auto* editor = new RecordingGraphics(&plug);
   plug.AdoptGraphics(editor);
@@ -31,7 +33,8 @@ RecordingGraphics* AttachEditor(Malvoren& plug, std::initializer_list<int> param
 
 int CountEvents(const MalvorenHost& host, ControlEvent::Kind kind, int param) {
   int count = 0;
-  for (const ControlEvent& event : host.process->SentEvents()) count += event.mKind == kind && event.mIndex == param + 2;
+  for (const ControlEvent& event : host.process->SentEvents())
+    count += event.mKind == kind && event.mIndex == param + 2;
   return count;
 }
 
@@ -191,7 +194,8 @@ TEST_F(MalvorenParamsTest, GuiTimerReportsTheRideGainOncePerTickLimitedToItsRang
   EXPECT_EQ(plug->mCurrentGain.load(), -144.0) << "the echo leaves the ride's gain alone";
 
   plug->OnGuiTimer();
-  EXPECT_EQ(CountEvents(*host, ControlEvent::kWrite, kCurrentGain), 1) << "no second report for one tick";
+  EXPECT_EQ(CountEvents(*host, ControlEvent::kWrite, kCurrentGain), 1)
+      << "no second report for one tick";
 
   // Several blocks between two timer ticks give one report.
   host->Render(Tone(4096, 0.3), 512);
@@ -210,11 +214,24 @@ TEST_F(MalvorenParamsTest, SavedStateRestoresEveryParameterWithTheBoundPairsInOr
   // Values whose pairs would be clamped against the restoring instance's own defaults (HighCut
   // 3400, RangeMax 9) if the handler ran before all values were in place.
   const std::vector<std::pair<int, double>> settings = {
-      {kHighCut, 9000.0},  {kLowCut, 5000.0},   {kRangeMax, 18.0},      {kRangeMin, 12.0},
-      {kPreDelay, 250.0},  {kSensitivityMode, 800.0}, {kInputmode, 2},  {kFiltermode, 1},
-      {kTargetLevel, -23}, {kNoiseLevel, -60.0}, {kIdleGain, -3.0},     {kVolume, 4.0},
-      {kAB, 1},            {kSync, 1},           {kGainHold, 1},        {kNoiseDetection, 1},
-      {kNoiseDetectionTiming, 50.0}, {kAutomation, kAutomationWrite},
+      {kHighCut, 9000.0},
+      {kLowCut, 5000.0},
+      {kRangeMax, 18.0},
+      {kRangeMin, 12.0},
+      {kPreDelay, 250.0},
+      {kSensitivityMode, 800.0},
+      {kInputmode, 2},
+      {kFiltermode, 1},
+      {kTargetLevel, -23},
+      {kNoiseLevel, -60.0},
+      {kIdleGain, -3.0},
+      {kVolume, 4.0},
+      {kAB, 1},
+      {kSync, 1},
+      {kGainHold, 1},
+      {kNoiseDetection, 1},
+      {kNoiseDetectionTiming, 50.0},
+      {kAutomation, kAutomationWrite},
   };
   for (const auto& [param, value] : settings) host->HostSet(param, value);
   StateChunk state;

@@ -55,7 +55,8 @@ TEST_F(MalvorenScopeTest, OnePointEveryHundredMillisecondsOfTheLastSampleValues)
   EXPECT_EQ(Points(), 0);
   host->RenderBlock(Tone(512, 0.3).data(), nullptr, 512);
   ASSERT_EQ(Points(), 1);
-  EXPECT_EQ(scope->mInputHistory[0].load(), plug->mOutputLevel) << "the light-red curve is the output level";
+  EXPECT_EQ(scope->mInputHistory[0].load(), plug->mOutputLevel)
+      << "the light-red curve is the output level";
   EXPECT_EQ(scope->mOutputHistory[0].load(), plug->mInputLevel);
   EXPECT_EQ(scope->mGainHistory[0].load(), plug->mCurrentGain.load());
   EXPECT_EQ(scope->mRideHistory[0].load(), 1.0);
@@ -117,8 +118,11 @@ TEST_F(MalvorenScopeTest, ViewParametersReachTheScope) {
   const struct {
     int param;
     std::atomic<int>& field;
-  } switches[] = {{kInputOnOff, scope->mShowInput}, {kOutputOnOff, scope->mShowOutput}, {kGainOnOff, scope->mShowGain},
-                  {kRideOnOff, scope->mShowRide},   {kScreenOn, scope->mScreenOn}};
+  } switches[] = {{kInputOnOff, scope->mShowInput},
+                  {kOutputOnOff, scope->mShowOutput},
+                  {kGainOnOff, scope->mShowGain},
+                  {kRideOnOff, scope->mShowRide},
+                  {kScreenOn, scope->mScreenOn}};
   for (const auto& entry : switches) {
     host->HostSet(entry.param, 0);
     EXPECT_EQ(entry.field.load(), 0) << entry.param;

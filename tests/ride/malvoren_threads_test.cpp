@@ -14,7 +14,8 @@ namespace {
 
 class StandInControl : public IControl {
  public:
-  StandInControl(IPlugBase* plug, int paramIdx) : IControl(plug, IRECT(0, 200, 100, 300), paramIdx) {}
+  StandInControl(IPlugBase* plug, int paramIdx)
+      : IControl(plug, IRECT(0, 200, 100, 300), paramIdx) {}
   bool Paint(IGraphics*) override { return true; }
 };
 
