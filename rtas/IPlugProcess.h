@@ -69,6 +69,29 @@ class IPlugProcess : public virtual CEffectProcess, public ProcessInterface {
   /** Highlights nothing; 0. */
   RtasStatus SetControlHighlight(int index, bool on, short color) override;
 
+  // ---- The settings chunk: one chunk, mChunkId, holding the plug-in's state behind the host's
+  // 56-byte header. Unknown IDs and indices give kRtasErrNoSuchChunk and change nothing. ----
+
+  /** 1. */
+  RtasStatus GetChunkCount(int32_t* out) override;
+  /** Index 1 is mChunkId; any other index leaves out alone. */
+  RtasStatus GetChunkIdAt(int index, uint32_t* out) override;
+  /** The state's byte count + 56; kRtasErrNoSuchChunk also when the state cannot be written. */
+  RtasStatus GetStateChunkSize(uint32_t chunkId, int32_t* sizeOut) override;
+  /** Writes the size field and the state from byte 56 on; no other header byte. */
+  RtasStatus GetStateChunk(uint32_t chunkId, SFicPlugInChunk* record) override;
+  /**
+   * Restores the state the record's size field says it holds (nothing below 56), pushes every
+   * parameter to its host control (each push echoes in the direct write mode) and counts one
+   * change. 0 whatever the state held.
+   */
+  RtasStatus SetStateChunk(uint32_t chunkId, SFicPlugInChunk* record) override;
+  /**
+   * Whether the stored state matches the current one. A record whose ID is not mChunkId gives
+   * kRtasErrNoSuchChunk; one too short to hold a value per parameter matches nothing.
+   */
+  RtasStatus CompareStateChunk(SFicPlugInChunk* record, bool* matchesOut) override;
+
   /** The largest block the host will render. [main thread] */
   virtual int GetMaxBlockSize() = 0;
   /** Tempo in beats per minute; 0.0 without a MIDI client. */

@@ -2,6 +2,7 @@
 
 #include "DirectMidiClient.h"
 #include "IPlugRTAS.h"
+#include "MidiShortMessage.h"
 
 IPlugProcessRTAS::IPlugProcessRTAS(uint32_t chunkId)
     : CEffectProcess(), IPlugProcess(chunkId), CEffectProcessRTAS() {
@@ -57,4 +58,59 @@ RtasStatus IPlugProcessRTAS::ReportControlAutomatable(int index, short* out) {
     *out = param && param->mAutomatable ? 1 : 0;
   }
   return kRtasNoErr;
+}
+
+RtasStatus IPlugProcessRTAS::GetLatencySamples(int32_t* out) {
+  if (!out) return kRtasErrBadArgument;
+  if (!mPlugInstance) {
+    *out = 0;
+    return kRtasNoErr;
+  }
+  // The audio thread sets the latency inside a block, under the plug-in mutex.
+  WDL_MutexLock lock(&mPlugInstance->mPlugMutex);
+  *out = mPlugInstance->mLatencySamples;
+  return kRtasNoErr;
+}
+
+void IPlugProcessRTAS::RenderBlock(float** inputs, float** outputs, int frames) {
+  if (!mPlugInstance) return;
+  // The side-chain flag can change between the library building this block's input array and
+  // the plug-in's note arriving: connect what the array holds, not what the plug-in was told.
+  const bool sideChainPassed = RenderInputCount() > GetNumInputs();
+  mPlugInstance->ConnectHostChannels(GetNumInputs(), GetNumOutputs(), sideChainPassed);
+  if (IsMasterBypassed()) {
+    mPlugInstance->BypassHostAudio(inputs, outputs, frames);
+    return;
+  }
+  DeliverIncomingMidi();
+  mPlugInstance->ProcessHostAudio(inputs, outputs, frames);
+}
+
+void IPlugProcessRTAS::DeliverIncomingMidi() {
+  if (!mMidiClient) return;
+  const MidiQueue* queue = mMidiClient->GetIncomingQueue();
+  if (!queue) return;
+  for (uint32_t b = 0; b < queue->mCount; ++b) {
+    const MidiPacketBuffer* buffer = queue->mBuffers[b];
+    if (!buffer || !buffer->mPackets) continue;
+    for (uint32_t p = 0; p < buffer->mCount; ++p) {
+      const MidiPacket& packet = buffer->mPackets[p];
+      MidiShortMessage message;
+      message.mOffset = packet.mOffset;
+      message.mStatus = packet.mStatus;
+      message.mData1 = packet.mData1;
+      message.mData2 = packet.mData2;
+      mPlugInstance->HandleMidiMessage(&message);
+    }
+  }
+}
+
+void IPlugProcessRTAS::OnSideChainConnected() {
+  CEffectProcessRTAS::OnSideChainConnected();
+  if (mPlugInstance) mPlugInstance->NoteSideChainState(true);
+}
+
+void IPlugProcessRTAS::OnSideChainDisconnected() {
+  CEffectProcessRTAS::OnSideChainDisconnected();
+  if (mPlugInstance) mPlugInstance->NoteSideChainState(false);
 }

@@ -22,4 +22,19 @@ class IPlugProcessRTAS : public IPlugProcess, public CEffectProcessRTAS {
                         double* loopEnd, bool* playing, bool* looping) override;
   /** 1 for the master bypass, the parameter's flag for its control, 0 for any other index. */
   RtasStatus ReportControlAutomatable(int index, short* out) override;
+  /** The latency the plug-in's last block applied, in samples. [main thread] */
+  RtasStatus GetLatencySamples(int32_t* out) override;
+  /**
+   * The render callback: connects the main input (and the side-chain input when the library
+   * passed its buffer for this block) and the output; then, bypassed, runs the block through the
+   * latency delay, else hands the queued MIDI to the plug-in and runs the processed block. Takes no
+   * lock itself and allocates nothing. [audio thread]
+   */
+  void RenderBlock(float** inputs, float** outputs, int frames) override;
+  /** The library's handler (the side-chain flag), then the plug-in's note. [main thread] */
+  void OnSideChainConnected() override;
+  void OnSideChainDisconnected() override;
+
+ private:
+  void DeliverIncomingMidi();
 };

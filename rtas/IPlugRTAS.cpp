@@ -44,6 +44,10 @@ void IPlugRTAS::EndParamChange(int index) {
 
 void IPlugRTAS::ReportParamChange(int index, double ignored) {
   (void)ignored;
+  SendParamToHostControl(index);
+}
+
+void IPlugRTAS::SendParamToHostControl(int index) {
   if (!mHostProcess) return;
   const IParam* param = GetParam(index);
   if (!param || !mHostProcess->ControlIndexInRange(index + 2)) return;
@@ -129,7 +133,11 @@ void IPlugRTAS::AttachProcess(IPlugProcessRTAS* process) {
 }
 
 void IPlugRTAS::ConnectHostChannels(int hostInputs, int hostOutputs) {
-  int inputs = mSideChainConnected.load(std::memory_order_relaxed) ? hostInputs + 1 : hostInputs;
+  ConnectHostChannels(hostInputs, hostOutputs, mSideChainConnected.load(std::memory_order_relaxed));
+}
+
+void IPlugRTAS::ConnectHostChannels(int hostInputs, int hostOutputs, bool withSideChain) {
+  int inputs = withSideChain ? hostInputs + 1 : hostInputs;
   if (inputs < 0) inputs = 0;
   if (hostOutputs < 0) hostOutputs = 0;
   ConnectInputChannels(0, inputs, true);

@@ -62,6 +62,12 @@ class IPlugRTAS : public IPlugBase {
   /** Connects inputs 0 .. n - 1 (one more while the side chain is connected) and outputs 0 .. m
    * - 1. */
   void ConnectHostChannels(int hostInputs, int hostOutputs);
+  /**
+   * As above, with the side-chain input connected exactly when withSideChain is set. The render
+   * path passes whether the library handed over a side-chain buffer for the block, which is what
+   * the block's input array holds even while a notification is still on its way. [audio thread]
+   */
+  void ConnectHostChannels(int hostInputs, int hostOutputs, bool withSideChain);
   /** [audio thread] One processed block, under the plug-in mutex from binding to conversion back.
    */
   void ProcessHostAudio(float** inputs, float** outputs, int frames);
@@ -78,6 +84,12 @@ class IPlugRTAS : public IPlugBase {
   /** The host connected or removed the side-chain source; a change clears the scratch buffers.
    * [main thread] */
   void NoteSideChainState(bool connected);
+  /**
+   * Sends parameter index's stored value to its host control, as a report does, but without the
+   * overridable `ReportParamChange` (a state restore pushes every value this way). Nothing without
+   * a process, a host control or a number to send. [main thread]
+   */
+  void SendParamToHostControl(int index);
 
   // ---- Members ----
 

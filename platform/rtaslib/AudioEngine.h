@@ -48,6 +48,8 @@ struct EngineScript {
   int32_t mHighestGrantedMidiKind = 7;
   /** Registration answers 0 but hands out no client. */
   bool mGrantWithoutClient = false;
+  /** Non-zero: the library's group set-up (`CDSPProcessGroup::InitGroup`) fails with this code. */
+  RtasStatus mGroupSetUpError = kRtasNoErr;
 };
 
 /** The engine's script, to change in place. Set it up before processes run. */

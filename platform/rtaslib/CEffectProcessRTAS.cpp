@@ -1,5 +1,8 @@
 #include "CEffectProcessRTAS.h"
 
+#include <algorithm>
+#include <array>
+
 #include "AudioEngine.h"
 
 CEffectProcessRTAS::CEffectProcessRTAS() { rtaslib::RecordLifecycle("CEffectProcessRTAS"); }
@@ -26,8 +29,24 @@ RtasStatus CEffectProcessRTAS::GetLatencySamples(int32_t* out) {
   return kRtasNoErr;
 }
 
+RtasStatus CEffectProcessRTAS::Render(float* const* mainInputs, float* sideChain, float** outputs,
+                                      int frames) {
+  // Null past the buffers passed: a callback that reads more than it was given fails loudly.
+  std::array<float*, kMaxRenderInputs + 1> inputs{};
+  int count = std::clamp(GetNumInputs(), 0, kMaxRenderInputs);
+  for (int i = 0; i < count; ++i) inputs[static_cast<size_t>(i)] = mainInputs[i];
+  if (IsSideChainConnected()) inputs[static_cast<size_t>(count++)] = sideChain;
+  mRenderInputCount = count;
+  try {
+    RenderBlock(inputs.data(), outputs, frames);
+  } catch (...) {
+    ++mRenderFailures;
+    return kRtasErrRenderFailed;
+  }
+  return kRtasNoErr;
+}
+
 void CEffectProcessRTAS::SetSideChainConnected(bool connected) {
-  mSideChainConnected.store(connected, std::memory_order_relaxed);
   if (connected)
     OnSideChainConnected();
   else

@@ -1,5 +1,6 @@
 #include "CProcess.h"
 
+#include <cstring>
 #include <utility>
 
 #include "AudioEngine.h"
@@ -96,4 +97,50 @@ RtasStatus CProcess::SetControlHighlight(int index, bool on, short color) {
   (void)on;
   (void)color;
   return kRtasNoErr;
+}
+
+RtasStatus CProcess::GetChunkCount(int32_t* out) {
+  if (out) *out = 0;
+  return kRtasNoErr;
+}
+
+RtasStatus CProcess::GetChunkIdAt(int index, uint32_t* out) {
+  (void)index;
+  (void)out;
+  return kRtasErrNoSuchChunk;
+}
+
+RtasStatus CProcess::GetStateChunkSize(uint32_t chunkId, int32_t* sizeOut) {
+  (void)chunkId;
+  (void)sizeOut;
+  return kRtasErrNoSuchChunk;
+}
+
+RtasStatus CProcess::GetStateChunk(uint32_t chunkId, SFicPlugInChunk* record) {
+  (void)chunkId;
+  (void)record;
+  return kRtasErrNoSuchChunk;
+}
+
+RtasStatus CProcess::SetStateChunk(uint32_t chunkId, SFicPlugInChunk* record) {
+  (void)chunkId;
+  (void)record;
+  return kRtasErrNoSuchChunk;
+}
+
+RtasStatus CProcess::CompareStateChunk(SFicPlugInChunk* record, bool* matchesOut) {
+  (void)record;
+  (void)matchesOut;
+  return kRtasErrNoSuchChunk;
+}
+
+std::vector<uint8_t> CProcess::HostSaveChunk(uint32_t chunkId) {
+  int32_t size = 0;
+  if (GetStateChunkSize(chunkId, &size) != kRtasNoErr || size < SFicPlugInChunk::kHeaderSize)
+    return {};
+  std::vector<uint8_t> record(static_cast<size_t>(size), kHostFieldFill);
+  if (GetStateChunk(chunkId, reinterpret_cast<SFicPlugInChunk*>(record.data())) != kRtasNoErr)
+    return {};
+  std::memcpy(record.data() + SFicPlugInChunk::kChunkIdOffset, &chunkId, sizeof chunkId);
+  return record;
 }

@@ -7,6 +7,7 @@
 
 #include "CPluginControl.h"
 #include "RtasTypes.h"
+#include "SFicPlugInChunk.h"
 
 /** How the library passes a written control value on (chosen by the host; tests choose it). */
 enum class ControlWriteMode {
@@ -88,6 +89,19 @@ class CProcess {
   virtual RtasStatus SetControlHighlight(int index, bool on, short color);
   virtual void HostIdle() { BaseIdle(); }
 
+  // Settings chunks. The library's defaults: no chunks at all.
+  virtual RtasStatus GetChunkCount(int32_t* out);
+  /** Chunk indices start at 1. */
+  virtual RtasStatus GetChunkIdAt(int index, uint32_t* out);
+  /** The record size (header included) that `GetStateChunk` will fill. */
+  virtual RtasStatus GetStateChunkSize(uint32_t chunkId, int32_t* sizeOut);
+  /** Fills the size field and the state bytes of a record at least that large. */
+  virtual RtasStatus GetStateChunk(uint32_t chunkId, SFicPlugInChunk* record);
+  /** Restores from a record whose size field says how much it holds. */
+  virtual RtasStatus SetStateChunk(uint32_t chunkId, SFicPlugInChunk* record);
+  /** Whether a stored record (the chunk ID at bytes 20-23) matches the current state. */
+  virtual RtasStatus CompareStateChunk(SFicPlugInChunk* record, bool* matchesOut);
+
   // --- host side: scripting and read-back ---
   void SetControlWriteMode(ControlWriteMode mode) { mWriteMode = mode; }
   ControlWriteMode GetControlWriteMode() const { return mWriteMode; }
@@ -98,6 +112,14 @@ class CProcess {
   void ClearSentEvents() { mSentEvents.clear(); }
   /** Values sent in host-message mode that the host has not yet passed back. */
   int PendingHostMessages() const { return static_cast<int>(mPendingMessages.size()); }
+  /** What the host puts into the header fields it owns; a save must leave them so. */
+  static constexpr uint8_t kHostFieldFill = 0xA5;
+  /**
+   * The host saves chunk chunkId: asks for the size, allocates a record of that size with its own
+   * header fields filled with kHostFieldFill, has the process fill it, then writes the chunk ID at
+   * bytes 20-23. Empty when either call fails.
+   */
+  std::vector<uint8_t> HostSaveChunk(uint32_t chunkId);
 
  protected:
   /** The control index the library treats as the master bypass; 0 for none. */

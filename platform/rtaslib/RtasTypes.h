@@ -10,6 +10,14 @@ constexpr RtasStatus kRtasNoErr = 0;
 constexpr RtasStatus kRtasErrBadControlIndex = -7010;
 /** A call needed something the process does not have (a null pointer, no such client). */
 constexpr RtasStatus kRtasErrBadArgument = -7011;
+/** A settings chunk ID or index the process does not have, or a state that cannot be written. */
+constexpr RtasStatus kRtasErrNoSuchChunk = -7157;
+/** The bundle's process group could not be created. */
+constexpr RtasStatus kRtasErrNoGroup = -7003;
+/** Loading failed for a reason that carries no library error code. */
+constexpr RtasStatus kRtasErrLoadFailed = -7401;
+/** The render callback caught a failure; the host played its substitute buffer for the block. */
+constexpr RtasStatus kRtasErrRenderFailed = -7012;
 
 /** A four-character code packed big-end first, as the host writes 'bypa': FourCC("bypa"). */
 constexpr uint32_t FourCC(const char (&code)[5]) {

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -234,15 +235,75 @@ TEST_F(RtasProcessTest, InitializeEffectConfiguresBeforeTheCallback) {
   EXPECT_EQ(process.seen, (std::vector<int>{2, 1, 48000}));
 }
 
-TEST_F(RtasProcessTest, SideChainFlagIsSetBeforeTheNotificationEitherWay) {
+TEST_F(RtasProcessTest, SideChainNotificationsAndTheFlagTheLibrarysHandlersKeep) {
   struct Noted : RecordingProcess {
-    void OnSideChainConnected() override { seen.push_back(IsSideChainConnected() ? 1 : -1); }
-    void OnSideChainDisconnected() override { seen.push_back(IsSideChainConnected() ? -1 : 0); }
+    void OnSideChainConnected() override {
+      seen.push_back(IsSideChainConnected() ? 1 : 0);
+      CEffectProcessRTAS::OnSideChainConnected();
+      seen.push_back(IsSideChainConnected() ? 1 : 0);
+    }
     std::vector<int> seen;
   } process;
   process.SetSideChainConnected(true);
-  process.SetSideChainConnected(false);
-  EXPECT_EQ(process.seen, (std::vector<int>{1, 0}));
+  EXPECT_EQ(process.seen, (std::vector<int>{0, 1}));  // the library's handler sets the flag
+  process.SetSideChainConnected(false);               // not overridden: the library's handler
+  EXPECT_FALSE(process.IsSideChainConnected());
+}
+
+TEST_F(RtasProcessTest, RenderPassesTheSideChainAfterTheInputsWhileTheFlagIsSet) {
+  struct Rendering : RecordingProcess {
+    void RenderBlock(float** inputs, float** outputs, int frames) override {
+      passed.assign(inputs, inputs + 3);
+      if (outputs[0] == nullptr) throw frames;
+    }
+    std::vector<float*> passed;
+  } process;
+  process.InitializeEffect(2, 1, 44100);
+  float a = 0, b = 0, side = 0, out = 0;
+  float* mains[] = {&a, &b};
+  float* outputs[] = {&out};
+  EXPECT_EQ(process.Render(mains, &side, outputs, 1), kRtasNoErr);
+  EXPECT_EQ(process.passed, (std::vector<float*>{&a, &b, nullptr}));
+  EXPECT_EQ(process.RenderInputCount(), 2);
+  process.SetSideChainConnected(true);
+  process.Render(mains, &side, outputs, 1);
+  EXPECT_EQ(process.passed, (std::vector<float*>{&a, &b, &side}));
+  EXPECT_EQ(process.RenderInputCount(), 3);
+
+  float* noOutput[] = {nullptr};
+  EXPECT_EQ(process.Render(mains, &side, noOutput, 1), kRtasErrRenderFailed);
+  EXPECT_EQ(process.RenderFailures(), 1);
+}
+
+TEST_F(RtasProcessTest, ChunkCallbacksDefaultToNoChunksAndTheHostSavesWhatAProcessGives) {
+  RecordingProcess plain;
+  int32_t count = -1;
+  EXPECT_EQ(plain.GetChunkCount(&count), kRtasNoErr);
+  EXPECT_EQ(count, 0);
+  uint32_t id = 0;
+  EXPECT_EQ(plain.GetChunkIdAt(1, &id), kRtasErrNoSuchChunk);
+  EXPECT_TRUE(plain.HostSaveChunk(FourCC("QRM7")).empty());
+  bool matches = true;
+  EXPECT_EQ(plain.CompareStateChunk(nullptr, &matches), kRtasErrNoSuchChunk);
+
+  struct Saving : RecordingProcess {
+    RtasStatus GetStateChunkSize(uint32_t, int32_t* size) override {
+      *size = SFicPlugInChunk::kHeaderSize + 4;
+      return kRtasNoErr;
+    }
+    RtasStatus GetStateChunk(uint32_t, SFicPlugInChunk* record) override {
+      auto* bytes = reinterpret_cast<uint8_t*>(record);
+      for (int i = 0; i < 4; ++i) bytes[SFicPlugInChunk::kHeaderSize + i] = uint8_t(i + 1);
+      return kRtasNoErr;
+    }
+  } saving;
+  const std::vector<uint8_t> record = saving.HostSaveChunk(FourCC("QRM7"));
+  ASSERT_EQ(record.size(), 60u);
+  uint32_t written = 0;
+  std::memcpy(&written, record.data() + SFicPlugInChunk::kChunkIdOffset, 4);
+  EXPECT_EQ(written, FourCC("QRM7"));  // the host writes the ID, not the process
+  EXPECT_EQ(record[4], CProcess::kHostFieldFill);
+  EXPECT_EQ(record[59], 4);
 }
 
 TEST_F(RtasProcessTest, MidiRegistrationFollowsTheScript) {

@@ -1,5 +1,7 @@
 #include "RtasTestPlug.h"
 
+#include <stdexcept>
+
 #include "AudioEngine.h"
 #include "IGraphics.h"
 #include "PlugInstanceFactory.h"
@@ -36,6 +38,7 @@ RtasTestPlug::RtasTestPlug()
       GetParam(i)->AddDisplayText(1, "b");
     }
   }
+  GetParam(kLocked)->mKind = kParamKindDouble;  // the loop made it an enumeration
   GetParam(kLocked)->ConfigureDouble("Locked", 1.0, 0.0, 10.0, 0.1);
   GetParam(kLocked)->mAutomatable = false;
 
@@ -79,6 +82,12 @@ void RtasTestPlug::OnHostProcessAttached(void* process) {
 }
 
 void RtasTestPlug::HandleAudioBlock(double** inputs, double** outputs, int frames) {
+  if (mThrowInBlock) throw std::runtime_error("the block failed");
   ++mBlocks;
   for (int s = 0; s < frames; ++s) outputs[0][s] = inputs[0][s] + 0.5 * inputs[1][s];
+}
+
+bool RtasTestPlug::HandleMidiMessage(MidiShortMessage* msg) {
+  mMidiReceived.push_back(*msg);
+  return IPlugRTAS::HandleMidiMessage(msg);
 }

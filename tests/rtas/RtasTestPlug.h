@@ -5,6 +5,7 @@
 
 #include "IControl.h"
 #include "IPlugRTAS.h"
+#include "MidiShortMessage.h"
 
 /** An editor control that draws nothing: enough to be bound, moved and hit. */
 class BoundTestControl : public IControl {
@@ -17,7 +18,8 @@ class BoundTestControl : public IControl {
  * A small plug-in on the RTAS base, shaped like the real one: 38 declared parameters of which
  * 0 to 29 are configured (doubles, integers, enumerations and one boolean), 32 host-visible,
  * channels "2-1", two preset slots of which one is filled, and an editor with a control bound to
- * kGain and one to kAutomated. It records its hooks; its block writes in0 + 0.5 x in1 to out0.
+ * kGain and one to kAutomated. It records its hooks and the MIDI it receives; its block writes
+ * in0 + 0.5 x in1 to out0.
  */
 class RtasTestPlug : public IPlugRTAS {
  public:
@@ -49,7 +51,10 @@ class RtasTestPlug : public IPlugRTAS {
   void PrepareForAudio() override;
   void OnHostIdle() override { ++mIdleCalls; }
   void OnHostProcessAttached(void* process) override;
+  /** Throws while mThrowInBlock is set, as a failing block would. */
   void HandleAudioBlock(double** inputs, double** outputs, int frames) override;
+  /** Records the message, then the base's handling (which emits nothing). */
+  bool HandleMidiMessage(MidiShortMessage* msg) override;
 
   std::vector<ChangeCall> mChangeCalls;
   int mReportDepth = 0;
@@ -57,6 +62,8 @@ class RtasTestPlug : public IPlugRTAS {
   int mIdleCalls = 0;
   void* mAttachedProcess = nullptr;
   int mBlocks = 0;
+  bool mThrowInBlock = false;
+  std::vector<MidiShortMessage> mMidiReceived;
   IControl* mGainControl = nullptr;
   IControl* mAutomatedControl = nullptr;
 };

@@ -1,7 +1,10 @@
 // The audio thread rendering while the host's main thread changes parameters and the side chain.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <limits>
 #include <thread>
+#include <vector>
 
 #include "RtasProcessFixture.h"
 
@@ -41,6 +44,48 @@ TEST_F(RtasThreads, BlocksRunWhileTheHostSetsValuesAndSwitchesTheSideChain) {
   audio.join();
   EXPECT_EQ(plug->mBlocks, kBlocks - (kBlocks + 6) / 7);            // every seventh block bypassed
   EXPECT_EQ(plug->GetParam(RtasTestPlug::kSteps)->mCurrent, -1.0);  // the last edit: -5 + 10 x 0.4
+}
+
+TEST_F(RtasThreads, TheRenderCallbackRunsWhileTheHostSwitchesSideChainBypassAndState) {
+  Initialize();
+  constexpr int kFrames = 32;
+  std::atomic<bool> running{true};
+  std::atomic<int> failures{0};
+  std::atomic<int> blocks{0};
+  std::thread audio([&] {
+    float main[kFrames];
+    float side[kFrames];
+    float out[kFrames];
+    for (int s = 0; s < kFrames; ++s) {
+      main[s] = 1.0f;
+      side[s] = 2.0f;
+    }
+    float* inputs[] = {main};
+    float* outputs[] = {out};
+    // The side chain is read only while the library passes it: out is 1 or 1 + 0.5 x 2.
+    while (running.load() || blocks.load() < 200) {
+      if (process->Render(inputs, side, outputs, kFrames) != kRtasNoErr) ++failures;
+      for (int s = 0; s < kFrames; ++s)
+        if (out[s] != 1.0f && out[s] != 2.0f) ++failures;
+      ++blocks;
+    }
+  });
+
+  const std::vector<uint8_t> saved = process->HostSaveChunk(kChunkId);
+  for (int i = 0; i < 300; ++i) {
+    process->SetSideChainConnected(i % 3 != 0);
+    if (i % 50 == 0)
+      process->HostSetControl(1, i % 100 == 0 ? std::numeric_limits<int32_t>::max()
+                                              : std::numeric_limits<int32_t>::min());
+    std::vector<uint8_t> record = saved;
+    process->SetStateChunk(kChunkId, reinterpret_cast<SFicPlugInChunk*>(record.data()));
+    int32_t latency = -1;
+    process->GetLatencySamples(&latency);
+    EXPECT_EQ(latency, 0);
+  }
+  running = false;
+  audio.join();
+  EXPECT_EQ(failures.load(), 0);
 }
 
 }  // namespace
