@@ -56,7 +56,7 @@ TEST(ScopeThreadTest, PainterReadsWhileTheAudioSideWritesUnderTheMutex) {
   WDL_Mutex plugMutex;
   std::atomic<bool> writerDone{false};
 
-  constexpr int kBlocks = 4000;
+  constexpr int kBlocks = 20000;
   std::thread writer([&] {
     for (int block = 0; block < kBlocks; ++block) {
       WDL_MutexLock lock(&plugMutex);

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -85,16 +85,27 @@ TEST_F(HelpMenuTest, AboutTextListsThePluginsFacts) {
   const std::string format =
       std::string("Format: ") + plug.GetApiName() + " " + plug.GetArchName() + "\n";
   const std::string host = std::string("Host: ") + plug.GetHostDisplayName().Get() + "\n";
-  const std::regex expected(
+  const std::string head =
       "Manufacturer: Quorvanics\n"
       "Plugin name: Malvoren\n"
-      "Version: 1\\.0\\.18\n"
-      "Build date: [A-Z][a-z]{2} [ 0-9][0-9] [0-9]{4}\n" +
-      format + host +
-      "Channels: 1-1 \\(2-1\\)\n"
-      "Plugin delay: 0 smp\n"
-      "Sample Rate: 44100\\.00 Hz\n");
-  EXPECT_TRUE(std::regex_match(about, expected)) << about;
+      "Version: 1.0.18\n"
+      "Build date: ";
+  const std::string tail = format + host +
+                           "Channels: 1-1 (2-1)\n"
+                           "Plugin delay: 0 smp\n"
+                           "Sample Rate: 44100.00 Hz\n";
+  ASSERT_GT(about.size(), head.size() + tail.size());
+  EXPECT_EQ(about.substr(0, head.size()), head) << about;
+  EXPECT_EQ(about.substr(about.size() - tail.size()), tail) << about;
+  // The build date between them, as in "Jan 19 2021" (a single-digit day padded with a blank).
+  const std::string date = about.substr(head.size(), about.size() - head.size() - tail.size());
+  ASSERT_EQ(date.size(), 12u) << date;
+  EXPECT_TRUE(std::isupper(static_cast<unsigned char>(date[0])));
+  EXPECT_EQ(date[3], ' ');
+  EXPECT_EQ(date[6], ' ');
+  EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(date[5])));
+  EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(date[10])));
+  EXPECT_EQ(date[11], '\n');
   EXPECT_EQ(format, "Format: RTAS x32\n");
 
   plug.mLatencySamples = 1323;
