@@ -11,7 +11,8 @@
 
 namespace {
 
-// FreeType's library object is not thread-safe, so opening and closing faces take this lock.
+// FreeType's library object is not thread-safe, so finding, opening and closing faces take this
+// lock.
 // The library is made on first use and kept for the life of the process: fonts held by
 // process-wide caches are freed during exit, in no order relative to other statics.
 struct FontLayer {
@@ -65,6 +66,12 @@ bool MatchFontFile(const char* family, int weight, bool italic, char* path, size
 
 }  // namespace
 
+#if defined(__SANITIZE_ADDRESS__)
+// fontconfig loses a few hundred bytes while parsing its configuration files, once per process;
+// the leak checker is told so that it reports only our own leaks.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+#endif
+
 HFONT CreateFont(int height, int width, int escapement, int orientation, int weight, int italic,
                  int underline, int strikeout, int charset, int outputPrecision, int clipPrecision,
                  int quality, int pitchAndFamily, const char* face) {
@@ -85,16 +92,19 @@ HFONT CreateFont(int height, int width, int escapement, int orientation, int wei
     }
   }
 
-  char path[4096];
-  int index = 0;
-  bool slanted = false;
-  if (!MatchFontFile(face, weight, italic != 0, path, sizeof path, &index, &slanted))
-    return nullptr;
-
   HFONT font = new (std::nothrow) HFONT__;
   if (!font) return nullptr;
+  bool slanted = false;
   {
+    // fontconfig sets itself up lazily on first use: its lookups are serialised here too, so
+    // that the first fonts made on two threads at once do not race through that set-up.
     std::lock_guard<std::mutex> lock(layer.mutex);
+    char path[4096];
+    int index = 0;
+    if (!MatchFontFile(face, weight, italic != 0, path, sizeof path, &index, &slanted)) {
+      delete font;
+      return nullptr;
+    }
     if (!layer.library && !layer.libraryFailed && FT_Init_FreeType(&layer.library) != 0) {
       layer.library = nullptr;
       layer.libraryFailed = true;
