@@ -122,6 +122,9 @@ struct ReadCase {
   std::vector<std::pair<int, double>> changed;  // parameter, value after a successful read
 };
 
+// Test listings name a case by what it checks, not by its bytes.
+void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.what; }
+
 class PresetXmlRead : public testing::TestWithParam<ReadCase> {};
 
 // A failed read changes nothing at all: no value, no slot name, no change call.

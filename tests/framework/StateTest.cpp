@@ -87,6 +87,8 @@ struct ShortReadCase {
   int valuesRead;  // parameters taken from the chunk; the next one (if any) is set from 0.0
 };
 
+void PrintTo(const ShortReadCase& c, std::ostream* os) { *os << c.what; }
+
 class StateChunkRead : public testing::TestWithParam<ShortReadCase> {};
 
 TEST_P(StateChunkRead, ReturnsThePositionSetsWhatWasThereAndAlwaysAppliesAll) {
