@@ -15,16 +15,16 @@
 
 namespace {
 
-constexpr UInt32 kPaneFeatures = kControlSupportsEmbedding | kControlSupportsFocus |
-                                 kControlHandlesTracking;  // 0x26
+constexpr UInt32 kPaneFeatures =
+    kControlSupportsEmbedding | kControlSupportsFocus | kControlHandlesTracking;  // 0x26
 constexpr UInt32 kCompositedPaneFeatures =
     kPaneFeatures | kHIViewFeatureIsOpaque | kHIViewFeatureDoesNotUseSpecialParts;  // 0x12000026
 
 constexpr EventTypeSpec kPaneEvents[] = {{kEventClassControl, kEventControlDraw}};
 constexpr EventTypeSpec kWindowEvents[] = {
-    {kEventClassMouse, kEventMouseDown},       {kEventClassMouse, kEventMouseUp},
-    {kEventClassMouse, kEventMouseMoved},      {kEventClassMouse, kEventMouseDragged},
-    {kEventClassMouse, kEventMouseWheelMoved}, {kEventClassKeyboard, kEventRawKeyDown},
+    {kEventClassMouse, kEventMouseDown},         {kEventClassMouse, kEventMouseUp},
+    {kEventClassMouse, kEventMouseMoved},        {kEventClassMouse, kEventMouseDragged},
+    {kEventClassMouse, kEventMouseWheelMoved},   {kEventClassKeyboard, kEventRawKeyDown},
     {kEventClassWindow, kEventWindowDeactivated}};
 constexpr EventTypeSpec kFieldEvents[] = {{kEventClassKeyboard, kEventRawKeyDown},
                                           {kEventClassKeyboard, kEventRawKeyRepeat}};
@@ -195,8 +195,8 @@ OSStatus IGraphicsCarbon::HandleEvent(EventHandlerCallRef callRef, EventRef even
     case kEventClassControl: {
       if (GetEventKind(event) != kEventControlDraw) return eventNotHandledErr;
       if (!self->mComposited) return noErr;
-      CGContextRef context = EventValue<CGContextRef>(event, kEventParamCGContextRef,
-                                                      typeCGContextRef, nullptr);
+      CGContextRef context =
+          EventValue<CGContextRef>(event, kEventParamCGContextRef, typeCGContextRef, nullptr);
       if (!context) return noErr;
       self->mCGContext = context;
       // The pane's context grows upwards; the editor's pixels go downwards.
@@ -213,7 +213,7 @@ OSStatus IGraphicsCarbon::HandleEvent(EventHandlerCallRef callRef, EventRef even
       const int key = MapKey(EventKeyCode(event), EventCharacter(event));
       if (key < 0) return eventNotHandledErr;
       return graphics->DispatchKeyDown(self->mPrevX, self->mPrevY, key) ? noErr
-                                                                         : eventNotHandledErr;
+                                                                        : eventNotHandledErr;
     }
     case kEventClassWindow:
       if (GetEventKind(event) == kEventWindowDeactivated && self->mEntryField)
@@ -232,10 +232,9 @@ OSStatus IGraphicsCarbon::HandleMouseEvent(EventHandlerCallRef callRef, EventRef
   const HIPoint location =
       EventValue<HIPoint>(event, kEventParamWindowMouseLocation, typeHIPoint, HIPoint{});
   Rect titleBar;
-  const short titleBarHeight =
-      GetWindowBounds(mWindow, kWindowTitleBarRgn, &titleBar) == noErr
-          ? static_cast<short>(titleBar.bottom - titleBar.top)
-          : 0;
+  const short titleBarHeight = GetWindowBounds(mWindow, kWindowTitleBarRgn, &titleBar) == noErr
+                                   ? static_cast<short>(titleBar.bottom - titleBar.top)
+                                   : 0;
   const int x = static_cast<int>(location.x - static_cast<CGFloat>(mLeftOffset));
   const int y = static_cast<int>(location.y - static_cast<CGFloat>(mTopOffset) -
                                  static_cast<CGFloat>(titleBarHeight));
@@ -278,8 +277,8 @@ OSStatus IGraphicsCarbon::HandleMouseEvent(EventHandlerCallRef callRef, EventRef
   }
 }
 
-OSStatus IGraphicsCarbon::HandleMouseDown(EventHandlerCallRef callRef, EventRef event, int x,
-                                          int y, IMouseMod* mod) {
+OSStatus IGraphicsCarbon::HandleMouseDown(EventHandlerCallRef callRef, EventRef event, int x, int y,
+                                          IMouseMod* mod) {
   mTooltipCountdown = 0;
   if (mTooltipShown) HideTooltip();
   if (mEntryField) {
@@ -361,10 +360,10 @@ void IGraphicsCarbon::Tick() {
   IRECT dirty;
   if (graphics->CollectDirtyArea(&dirty)) {
     if (mComposited) {
-      const HIRect area = CGRectMake(static_cast<CGFloat>(dirty.left),
-                                     static_cast<CGFloat>(dirty.top),
-                                     static_cast<CGFloat>(dirty.right - dirty.left),
-                                     static_cast<CGFloat>(dirty.bottom - dirty.top));
+      const HIRect area =
+          CGRectMake(static_cast<CGFloat>(dirty.left), static_cast<CGFloat>(dirty.top),
+                     static_cast<CGFloat>(dirty.right - dirty.left),
+                     static_cast<CGFloat>(dirty.bottom - dirty.top));
       HIViewSetNeedsDisplayInRect(mView, &area, true);
     } else {
       UpdateControls(mWindow, nullptr);
@@ -388,8 +387,7 @@ bool IGraphicsCarbon::ResizePane(int width, int height) {
   content.right = static_cast<short>(content.left + width);
   content.bottom = static_cast<short>(content.top + height);
   SetWindowBounds(mWindow, kWindowContentRgn, &content);
-  const HIRect frame =
-      CGRectMake(0, 0, static_cast<CGFloat>(width), static_cast<CGFloat>(height));
+  const HIRect frame = CGRectMake(0, 0, static_cast<CGFloat>(width), static_cast<CGFloat>(height));
   return HIViewSetFrame(mView, &frame) == noErr;
 }
 
@@ -525,8 +523,7 @@ void IGraphicsCarbon::OpenTextEntry(IControl* control, IText* style, IRECT* rect
   mEdParam = param;
 }
 
-OSStatus IGraphicsCarbon::HandleTextFieldEvent(EventHandlerCallRef, EventRef event,
-                                               void* carbon) {
+OSStatus IGraphicsCarbon::HandleTextFieldEvent(EventHandlerCallRef, EventRef event, void* carbon) {
   IGraphicsCarbon* self = static_cast<IGraphicsCarbon*>(carbon);
   const char character = EventCharacter(event);
   const UInt32 keyCode = EventKeyCode(event);
@@ -534,8 +531,8 @@ OSStatus IGraphicsCarbon::HandleTextFieldEvent(EventHandlerCallRef, EventRef eve
     self->EndTextEntry(true);
     return noErr;
   }
-  if ((keyCode >= kFirstArrowKeyCode && keyCode <= kLastArrowKeyCode) ||
-      character == kBackspace || character == kDelete)
+  if ((keyCode >= kFirstArrowKeyCode && keyCode <= kLastArrowKeyCode) || character == kBackspace ||
+      character == kDelete)
     return eventNotHandledErr;
   if (!AcceptsCharacter(self->mEdParam ? self->mEdParam->mKind : -1, character)) return noErr;
   // The limit counts the text before the key, even when the key would replace a selection.

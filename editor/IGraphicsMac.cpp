@@ -36,7 +36,8 @@ void SetFromNSString(WDL_String* out, NSString* text) {
 void UserFolder(NSSearchPathDirectory directory, WDL_String* out) {
   NSAutoreleasePool pool;
   NSArray* paths = NSSearchPathForDirectoriesInDomains(directory, NSUserDomainMask, YES);
-  if (paths && paths->count() > 0) SetFromNSString(out, static_cast<NSString*>(paths->objectAtIndex(0)));
+  if (paths && paths->count() > 0)
+    SetFromNSString(out, static_cast<NSString*>(paths->objectAtIndex(0)));
 }
 
 }  // namespace
@@ -123,9 +124,9 @@ bool IGraphicsMac::PresentToScreen(IRECT*) {
     // start on a 32-byte boundary, so the copy can move 16 aligned bytes at a time.
     const int doubledSpan = (2 * width + 3) & ~3;
     const long long bytes = static_cast<long long>(height) * doubledSpan * 8 + 32;
-    const bool haveBuffer = bytes <= std::numeric_limits<int>::max() &&
-                            (mRetinaBuffer.GetSize() >= bytes ||
-                             mRetinaBuffer.Resize(static_cast<int>(bytes)));
+    const bool haveBuffer =
+        bytes <= std::numeric_limits<int>::max() &&
+        (mRetinaBuffer.GetSize() >= bytes || mRetinaBuffer.Resize(static_cast<int>(bytes)));
     // Without the memory this frame goes out at single density.
     if (haveBuffer) {
       const uintptr_t start =
@@ -149,14 +150,15 @@ bool IGraphicsMac::PresentToScreen(IRECT*) {
 
   CGDataProviderRef provider =
       CGDataProviderCreateWithData(nullptr, image, rowBytes * imageHeight, nullptr);
-  CGImageRef picture = CGImageCreate(imageWidth, imageHeight, 8, 32, rowBytes, space,
-                                     kCGImageAlphaNoneSkipFirst, provider, nullptr, false,
-                                     kCGRenderingIntentDefault);
+  CGImageRef picture =
+      CGImageCreate(imageWidth, imageHeight, 8, 32, rowBytes, space, kCGImageAlphaNoneSkipFirst,
+                    provider, nullptr, false, kCGRenderingIntentDefault);
   CGDataProviderRelease(provider);
   if (picture) {
-    CGContextDrawImage(context, CGRectMake(0, 0, static_cast<CGFloat>(mEditorWidth),
-                                           static_cast<CGFloat>(mEditorHeight)),
-                       picture);
+    CGContextDrawImage(
+        context,
+        CGRectMake(0, 0, static_cast<CGFloat>(mEditorWidth), static_cast<CGFloat>(mEditorHeight)),
+        picture);
     CGImageRelease(picture);
   }
   return true;
@@ -314,8 +316,8 @@ void IGraphicsMac::RegisterTooltips() {
 
 int IGraphicsMac::ShowAlert(const char* text, const char* caption, int buttons) {
   // The alert only borrows the caller's texts.
-  CFStringRef message = CFStringCreateWithCStringNoCopy(nullptr, text, kCFStringEncodingMacRoman,
-                                                        kCFAllocatorNull);
+  CFStringRef message =
+      CFStringCreateWithCStringNoCopy(nullptr, text, kCFStringEncodingMacRoman, kCFAllocatorNull);
   CFStringRef header = CFStringCreateWithCStringNoCopy(nullptr, caption, kCFStringEncodingMacRoman,
                                                        kCFAllocatorNull);
   const char* defaultTitle = nullptr;
@@ -505,15 +507,14 @@ void IGraphicsMac::HidePointer() {
   // Global coordinates with the origin at the top left, as the pointer is moved back.
   const NSPoint location = NSEvent::mouseLocation();
   mHiddenPointerX = static_cast<int>(location.x);
-  mHiddenPointerY = static_cast<int>(
-      static_cast<CGFloat>(CGDisplayPixelsHigh(CGMainDisplayID())) - location.y);
+  mHiddenPointerY =
+      static_cast<int>(static_cast<CGFloat>(CGDisplayPixelsHigh(CGMainDisplayID())) - location.y);
 }
 
 void IGraphicsMac::RestorePointer() {
   if (!mPointerHidden) return;
-  CGDisplayMoveCursorToPoint(CGMainDisplayID(),
-                             CGPointMake(static_cast<CGFloat>(mHiddenPointerX),
-                                         static_cast<CGFloat>(mHiddenPointerY)));
+  CGDisplayMoveCursorToPoint(CGMainDisplayID(), CGPointMake(static_cast<CGFloat>(mHiddenPointerX),
+                                                            static_cast<CGFloat>(mHiddenPointerY)));
   if (CGDisplayShowCursor(CGMainDisplayID()) == kCGErrorSuccess) mPointerHidden = false;
 }
 

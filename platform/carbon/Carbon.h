@@ -320,8 +320,7 @@ constexpr OSType gestaltSystemVersion = FourCharCode("sysv");
 OSErr Gestalt(OSType selector, SInt32* response);
 
 /** The modal colour picker: true when the user confirmed, with outColor set. */
-Boolean GetColor(Point where, ConstStr255Param prompt, const RGBColor* inColor,
-                 RGBColor* outColor);
+Boolean GetColor(Point where, ConstStr255Param prompt, const RGBColor* inColor, RGBColor* outColor);
 
 // ---- Menus ----
 

@@ -65,9 +65,7 @@ OSStatus InsertMenuItemTextWithCFString(MenuRef menu, CFStringRef text, MenuItem
   return noErr;
 }
 
-UInt16 CountMenuItems(MenuRef menu) {
-  return menu ? static_cast<UInt16>(menu->items.size()) : 0;
-}
+UInt16 CountMenuItems(MenuRef menu) { return menu ? static_cast<UInt16>(menu->items.size()) : 0; }
 
 void CheckMenuItem(MenuRef menu, MenuItemIndex item, Boolean checked) {
   if (OpaqueMenuRef::Item* entry = ItemOf(menu, item)) entry->checked = checked;
@@ -145,8 +143,8 @@ void ReleaseMenu(MenuRef menu) {
 
 SInt32 PopUpMenuSelect(MenuRef menu, short top, short left, short popUpItem) {
   carbon::detail::State& state = TheState();
-  state.popUps.push_back({top, left, popUpItem, GetMenuID(menu),
-                          static_cast<int>(state.menuList.size())});
+  state.popUps.push_back(
+      {top, left, popUpItem, GetMenuID(menu), static_cast<int>(state.menuList.size())});
   if (!menu || !state.script.popUpMenuChooser) return 0;
   return state.script.popUpMenuChooser(menu);
 }

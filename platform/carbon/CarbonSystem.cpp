@@ -23,8 +23,12 @@ ATSFontFamilyRef ATSFontFamilyFindFromName(CFStringRef name, ATSOptionFlags) {
 
 OSStatus HMDisplayTag(const HMHelpContentRec* content) {
   if (!content) return paramErr;
-  carbon::TagRecord tag{content->version, content->absHotRect, content->tagSide,
-                        content->content[0].contentType, content->content[1].contentType, ""};
+  carbon::TagRecord tag{content->version,
+                        content->absHotRect,
+                        content->tagSide,
+                        content->content[0].contentType,
+                        content->content[1].contentType,
+                        ""};
   if (content->content[0].tagCFString) tag.text = content->content[0].tagCFString->Bytes();
   TheState().tags.push_back(tag);
   TheState().tagVisible = true;

@@ -242,9 +242,9 @@ OSStatus CreateRootControl(WindowRef window, ControlRef* outControl) {
   if (!window || !outControl) return paramErr;
   if (!window->root) {
     const Rect& content = window->contentBounds;
-    window->root = NewView(OpaqueControlRef::kRoot, window,
-                           CGRectMake(0, 0, content.right - content.left,
-                                      content.bottom - content.top));
+    window->root =
+        NewView(OpaqueControlRef::kRoot, window,
+                CGRectMake(0, 0, content.right - content.left, content.bottom - content.top));
   }
   *outControl = window->root;
   return noErr;

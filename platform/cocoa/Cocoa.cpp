@@ -54,7 +54,7 @@ bool ValidUtf8(const std::string& text) {
   size_t i = 0;
   while (i < text.size()) {
     const unsigned char lead = static_cast<unsigned char>(text[i]);
-    const size_t extra = lead < 0x80          ? 0
+    const size_t extra = lead < 0x80           ? 0
                          : (lead >> 5) == 0x6  ? 1
                          : (lead >> 4) == 0xE  ? 2
                          : (lead >> 3) == 0x1E ? 3
@@ -163,7 +163,7 @@ NSString* NSString::stringByDeletingLastPathComponent() const {
   const std::string path = TrimTrailingSlash(mText);
   const size_t slash = path.rfind('/');
   if (slash == std::string::npos) return Autoreleased("");
-  if (slash == 0) return Autoreleased(path.size() > 1 ? "/" : "/");
+  if (slash == 0) return Autoreleased("/");
   return Autoreleased(path.substr(0, slash));
 }
 
@@ -182,8 +182,8 @@ NSArray* NSString::componentsSeparatedByString(NSString* separator) const {
     size_t start = 0;
     for (;;) {
       const size_t at = mText.find(by, start);
-      parts.push_back(Autoreleased(mText.substr(start, at == std::string::npos ? std::string::npos
-                                                                                : at - start)));
+      parts.push_back(Autoreleased(
+          mText.substr(start, at == std::string::npos ? std::string::npos : at - start)));
       if (at == std::string::npos) break;
       start = at + by.size();
     }
@@ -217,7 +217,9 @@ NSArray::~NSArray() {
 // ---- Bundles, links, folders, the pointer ----
 
 NSBundle::NSBundle(std::string path, std::string executable, std::string resources)
-    : mPath(std::move(path)), mExecutable(std::move(executable)), mResources(std::move(resources)) {}
+    : mPath(std::move(path)),
+      mExecutable(std::move(executable)),
+      mResources(std::move(resources)) {}
 
 NSBundle* NSBundle::bundleWithIdentifier(NSString* identifier) {
   if (!identifier) return nullptr;
@@ -335,9 +337,9 @@ NSWindow* NSWindow::initWithWindowRef(void* windowRef) {
     return nullptr;
   // Cocoa's screen coordinates grow upwards from the bottom of the main display.
   const CGFloat screenHeight = static_cast<CGFloat>(CGDisplayPixelsHigh(CGMainDisplayID()));
-  const NSRect frame = NSMakeRect(structure.left, screenHeight - structure.bottom,
-                                  structure.right - structure.left,
-                                  structure.bottom - structure.top);
+  const NSRect frame =
+      NSMakeRect(structure.left, screenHeight - structure.bottom, structure.right - structure.left,
+                 structure.bottom - structure.top);
   return new NSWindow(windowRef, frame);
 }
 
@@ -413,9 +415,15 @@ void NSSavePanel::setAllowedFileTypes(NSArray* types) {
 }
 
 NSInteger NSSavePanel::Run(const char* kind, NSString* directory, NSString* file, NSArray* types) {
-  cocoa::PanelRun run{kind, directory ? directory->UTF8String() : "",
-                      file ? file->UTF8String() : "", {}, mAllowedTypes, mAllowsOtherTypes != NO,
-                      false, false, false};
+  cocoa::PanelRun run{kind,
+                      directory ? directory->UTF8String() : "",
+                      file ? file->UTF8String() : "",
+                      {},
+                      mAllowedTypes,
+                      mAllowsOtherTypes != NO,
+                      false,
+                      false,
+                      false};
   for (NSUInteger i = 0; types && i < types->count(); ++i)
     run.types.push_back(static_cast<NSString*>(types->objectAtIndex(i))->UTF8String());
   if (const NSOpenPanel* open = dynamic_cast<const NSOpenPanel*>(this)) {

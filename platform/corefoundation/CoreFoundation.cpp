@@ -44,8 +44,7 @@ void CFRelease(CFTypeRef object) {
   if (--counted->retainCount == 0) delete counted;
 }
 
-CFStringRef CFStringCreateWithCString(CFAllocatorRef, const char* text,
-                                      CFStringEncoding encoding) {
+CFStringRef CFStringCreateWithCString(CFAllocatorRef, const char* text, CFStringEncoding encoding) {
   if (!text) return nullptr;
   CFStringObject* string = new CFStringObject;
   string->copied = text;
@@ -74,10 +73,10 @@ Boolean CFStringGetCString(CFStringRef text, char* buffer, CFIndex bufferSize, C
   return true;
 }
 
-SInt32 CFUserNotificationDisplayAlert(CFTimeInterval timeout, CFOptionFlags flags,
-                                      CFURLRef iconURL, CFURLRef soundURL,
-                                      CFURLRef localizationURL, CFStringRef alertHeader,
-                                      CFStringRef alertMessage, CFStringRef defaultButtonTitle,
+SInt32 CFUserNotificationDisplayAlert(CFTimeInterval timeout, CFOptionFlags flags, CFURLRef iconURL,
+                                      CFURLRef soundURL, CFURLRef localizationURL,
+                                      CFStringRef alertHeader, CFStringRef alertMessage,
+                                      CFStringRef defaultButtonTitle,
                                       CFStringRef alternateButtonTitle,
                                       CFStringRef otherButtonTitle, CFOptionFlags* responseFlags) {
   corefoundation::AlertRecord alert;
@@ -112,8 +111,6 @@ const std::vector<AlertRecord>& Alerts() { return TheState().alerts; }
 int LiveObjects() { return LiveCount(); }
 int NullReleases() { return TheState().nullReleases; }
 
-void Reset() {
-  TheState() = State();
-}
+void Reset() { TheState() = State(); }
 
 }  // namespace corefoundation

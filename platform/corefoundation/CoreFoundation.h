@@ -72,10 +72,10 @@ constexpr CFOptionFlags kCFUserNotificationOtherResponse = 2;
 constexpr CFOptionFlags kCFUserNotificationCancelResponse = 3;
 
 /** Shows a modal alert; the stand-in records it and answers the scripted response. */
-SInt32 CFUserNotificationDisplayAlert(CFTimeInterval timeout, CFOptionFlags flags,
-                                      CFURLRef iconURL, CFURLRef soundURL,
-                                      CFURLRef localizationURL, CFStringRef alertHeader,
-                                      CFStringRef alertMessage, CFStringRef defaultButtonTitle,
+SInt32 CFUserNotificationDisplayAlert(CFTimeInterval timeout, CFOptionFlags flags, CFURLRef iconURL,
+                                      CFURLRef soundURL, CFURLRef localizationURL,
+                                      CFStringRef alertHeader, CFStringRef alertMessage,
+                                      CFStringRef defaultButtonTitle,
                                       CFStringRef alternateButtonTitle,
                                       CFStringRef otherButtonTitle, CFOptionFlags* responseFlags);
 

@@ -89,9 +89,9 @@ CGImageRef CGImageCreate(size_t width, size_t height, size_t bitsPerComponent, s
   if (bytesPerRow * height > provider->size) return nullptr;
   ++provider->references;
   ++TheState().images;
-  return new CGImageObject{width,       height, bitsPerComponent, bitsPerPixel,
-                           bytesPerRow, space,  bitmapInfo,       provider,
-                           decode != nullptr, shouldInterpolate, intent};
+  return new CGImageObject{
+      width,      height,   bitsPerComponent,  bitsPerPixel,      bytesPerRow, space,
+      bitmapInfo, provider, decode != nullptr, shouldInterpolate, intent};
 }
 
 void CGImageRelease(CGImageRef image) {

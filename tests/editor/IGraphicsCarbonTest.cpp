@@ -284,9 +284,9 @@ TEST_F(CarbonPaneTest, KeysMapToVirtualKeysAtTheLastMovedMousePosition) {
   top->events.clear();
 
   const std::tuple<UInt32, char, int> mapped[] = {
-      {49, ' ', kKeySpace}, {126, 0, kKeyUp},   {125, 0, kKeyDown}, {123, 0, kKeyLeft},
+      {49, ' ', kKeySpace}, {126, 0, kKeyUp},      {125, 0, kKeyDown},    {123, 0, kKeyLeft},
       {124, 0, kKeyRight},  {23, '5', kKeyDigit5}, {29, '0', kKeyDigit0}, {0, 'a', kKeyA},
-      {0, 'A', kKeyA},      {6, 'z', kKeyZ},    {6, 'Z', kKeyZ},
+      {0, 'A', kKeyA},      {6, 'z', kKeyZ},       {6, 'Z', kKeyZ},
   };
   for (const auto& [keyCode, character, key] : mapped) {
     top->events.clear();
@@ -617,8 +617,7 @@ TEST_F(CarbonMenuTest, ItemsAreNumberedByThePrefixStyleWithSeparatorsCountedAndF
   EXPECT_EQ(chosen, &menu);
   EXPECT_EQ(menu.mChosenIndex, 3);
   EXPECT_EQ(shown.texts, (std::vector<std::string>{"01: Title", "", "03: Off", "04: On"}));
-  EXPECT_EQ(shown.attributes,
-            (std::vector<MenuItemAttributes>{0x180, 0x40, 0x101, 0x100}));
+  EXPECT_EQ(shown.attributes, (std::vector<MenuItemAttributes>{0x180, 0x40, 0x101, 0x100}));
   EXPECT_EQ(shown.checked, (std::vector<bool>{false, false, false, true}));
   // 5 pixels below the rectangle, at its left edge, in global coordinates.
   ASSERT_EQ(carbon::PopUpCalls().size(), 1u);

@@ -90,6 +90,7 @@ class MacEditorTest : public MacStandInTest {
  protected:
   void TearDown() override {
     MacStandInTest::TearDown();
+    if (parent) parent->release();
     IGraphicsMac::SetCocoaViewFactory(nullptr);
     FakeCocoaView::Log().clear();
   }
@@ -103,8 +104,7 @@ class MacEditorTest : public MacStandInTest {
     LICE_SysBitmap* canvas = Editor().mCanvas;
     for (int row = 0; row < canvas->getHeight(); ++row)
       for (int column = 0; column < canvas->getWidth(); ++column)
-        canvas->getBits()[row * canvas->getRowSpan() + column] =
-            LICE_RGBA(row, column, 0x5A, 0xFF);
+        canvas->getBits()[row * canvas->getRowSpan() + column] = LICE_RGBA(row, column, 0x5A, 0xFF);
   }
   /** Attaches a Carbon pane and draws it into a context of that scale; the image drawn. */
   coregraphics::DrawnImage Present(float scale) {
@@ -194,7 +194,8 @@ TEST_F(MacEditorTest, HighDensityPresentsEveryPixelTwoByTwoInAlignedRows) {
   EXPECT_EQ(image.rect.size.width, 13);
   for (size_t row = 0; row < 5; ++row) {
     for (size_t column = 0; column < 13; ++column) {
-      const uint32_t source = LICE_RGBA(static_cast<int>(row), static_cast<int>(column), 0x5A, 0xFF);
+      const uint32_t source =
+          LICE_RGBA(static_cast<int>(row), static_cast<int>(column), 0x5A, 0xFF);
       for (size_t dy = 0; dy < 2; ++dy)
         for (size_t dx = 0; dx < 2; ++dx)
           ASSERT_EQ(PixelAt(image, 2 * row + dy, 2 * column + dx), source) << row << "," << column;
@@ -335,10 +336,8 @@ TEST_F(MacEditorTest, AlertButtonsAndAnswersFollowTheButtonsArgument) {
     const char* otherTitle;
   };
   const Case cases[] = {
-      {4, "Yes", "No", nullptr},
-      {3, "Yes", "No", "Cancel"},
-      {1, nullptr, "Cancel", nullptr},
-      {0, nullptr, nullptr, nullptr},
+      {4, "Yes", "No", nullptr},       {3, "Yes", "No", "Cancel"},
+      {1, nullptr, "Cancel", nullptr}, {0, nullptr, nullptr, nullptr},
       {2, nullptr, nullptr, nullptr},
   };
   const int live = corefoundation::LiveObjects();
@@ -445,8 +444,8 @@ TEST_F(MacEditorTest, FileChooserNeedsAnOpenViewAndStartsOnTheDesktop) {
 }
 
 TEST_F(MacEditorTest, LinksWithHttpAreWebAddressesAndOtherTextsFilePaths) {
-  EXPECT_TRUE(Editor().OpenLink("https://quorvanics.example/malvoren/manual", nullptr, nullptr,
-                                nullptr));
+  EXPECT_TRUE(
+      Editor().OpenLink("https://quorvanics.example/malvoren/manual", nullptr, nullptr, nullptr));
   EXPECT_TRUE(Editor().OpenLink("/Users/tester/Malvoren Manual.pdf", nullptr, nullptr, nullptr));
   EXPECT_TRUE(Editor().OpenLink("HTTP://A.EXAMPLE", nullptr, nullptr, nullptr));  // case counts
   EXPECT_EQ(cocoa::OpenedURLs(),
@@ -586,6 +585,20 @@ TEST_F(MacEditorTest, CocoaViewGetsTheCocoaOnlyOperationsWithFlippedRectangles) 
   EXPECT_EQ(probe->events[0].mod, IMouseMod());
 }
 
+TEST_F(MacEditorTest, CocoaViewPresentsIntoTheCurrentContextWhileOneIsBeingDrawn) {
+  UseCocoaView();
+  IRECT all(0, 0, 1008, 584);
+  NSAutoreleasePool pool;  // as the view's drawing has
+  EXPECT_FALSE(Editor().PresentToScreen(&all));
+  CGContextRef context = coregraphics::NewContext();
+  cocoa::SetCurrentGraphicsPort(context);
+  EXPECT_TRUE(Editor().PresentToScreen(&all));
+  ASSERT_EQ(coregraphics::DrawnImages(context).size(), 1u);
+  EXPECT_EQ(coregraphics::DrawnImages(context)[0].width, 1008u);
+  cocoa::SetCurrentGraphicsPort(nullptr);
+  coregraphics::DeleteContext(context);
+}
+
 TEST_F(MacEditorTest, TooltipsAreRegisteredForVisibleControlsWithAHitAreaWhileEnabled) {
   plug->AddProbe(IRECT(10, 20, 30, 40));
   plug->AddProbe(IRECT(50, 60, 70, 80))->SetHidden(true);
@@ -596,8 +609,7 @@ TEST_F(MacEditorTest, TooltipsAreRegisteredForVisibleControlsWithAHitAreaWhileEn
   Editor().mShowTooltips = true;
   Editor().RegisterTooltips();
   // The first probe is the small one every test editor has.
-  EXPECT_EQ(FakeCocoaView::Log(),
-            (std::vector<std::string>{"removeAllToolTips", "tip 10,20"}));
+  EXPECT_EQ(FakeCocoaView::Log(), (std::vector<std::string>{"removeAllToolTips", "tip 10,20"}));
 }
 
 TEST_F(MacEditorTest, AttachingACarbonPaneClosesTheCocoaViewFirst) {
@@ -616,7 +628,6 @@ TEST_F(MacEditorTest, AttachingACarbonPaneClosesTheCocoaViewFirst) {
   Editor().SetCursorKind(0);
   EXPECT_TRUE(FakeCocoaView::Log().empty());
   EXPECT_EQ(cocoa::CursorSets(), 0);
-  parent->release();
 }
 
 TEST_F(MacEditorTest, ViewRemovedBySomeoneElseEndsTheAttachmentOnce) {
@@ -629,6 +640,7 @@ TEST_F(MacEditorTest, ViewRemovedBySomeoneElseEndsTheAttachmentOnce) {
   Editor().CloseView();
   EXPECT_EQ(FakeCocoaView::Log().size(), 3u);
   parent->release();
+  parent = nullptr;
   EXPECT_EQ(cocoa::LiveObjects(), live);
 }
 
@@ -663,7 +675,6 @@ TEST_F(MacEditorTest, ResizeCursorIsMadeOnceFromItsPictureAndTheArrowIsTheSystem
   EXPECT_EQ(cocoa::CurrentCursor(), cursor);
   Editor().SetCursorKind(7);
   EXPECT_EQ(cocoa::CursorSets(), 3);
-  parent->release();
 }
 
 TEST_F(MacEditorTest, ChildWindowLiesCentredOverTheHostWindowAndGoesWithoutLeaks) {

@@ -42,7 +42,9 @@ class ProbeControl : public IControl {
   void MouseWheel(int x, int y, IMouseMod* mod, int delta) override {
     events.push_back({"wheel", x, y, *mod, delta});
   }
-  void MouseOver(int x, int y, IMouseMod* mod) override { events.push_back({"over", x, y, *mod, 0}); }
+  void MouseOver(int x, int y, IMouseMod* mod) override {
+    events.push_back({"over", x, y, *mod, 0});
+  }
   bool KeyDown(int x, int y, int key) override {
     events.push_back({"key", x, y, IMouseMod(), key});
     return takesKeys;
