@@ -1,14 +1,150 @@
-// The plug-in's editor steps: making the editor, its layout with the parameter configuration,
-// and the developer preset dump. The plug-in is built and rides without an editor; the steps
-// below then configure the parameters only.
+// The plug-in's editor steps: making the Mac editor and building its layout, the background and
+// 35 controls, with each parameter configured just before the control bound to it. A plug-in
+// built without an editor (MakeEditor giving null) configures the parameters only.
 
+#include "IBitmapControl.h"
 #include "IGraphics.h"
+#include "IGraphicsMac.h"
+#include "IInvisibleClickControl.h"
+#include "IKnobMultiControlText.h"
+#include "IKnobMultiControlText_New.h"
+#include "ILoudnessScope.h"
+#include "IMyHelpMenuExt.h"
+#include "IMyPopupMenu.h"
 #include "IParam.h"
+#include "IRadioButtonsControl_3.h"
+#include "ISwitchControl.h"
 #include "Malvoren.h"
 
-IGraphics* Malvoren::MakeEditor() {
-  // No editor front-end is built into the plug-in yet: it runs without one.
+namespace {
+
+/** A bitmap resource of the bundle: its id, its name and the frames of its vertical strip. */
+struct MalvorenBitmap {
+  int mId;
+  const char* mName;
+  int mFrames;
+};
+
+// clang-format off
+constexpr MalvorenBitmap kMalvorenBitmaps[] = {
+  {102, "resources/img/backplane.png",         1},
+  {104, "resources/img/knoblevel49.png",      49},
+  {105, "resources/img/knoblevel91.png",      91},
+  {106, "resources/img/knobfreq101.png",     101},
+  {107, "resources/img/knobsensitivity.png",  31},
+  {116, "resources/img/ScopeBack.png",         1},
+  {117, "resources/img/ScopePlane.png",        1},
+  {118, "resources/img/ScopeFront.png",        1},
+  {119, "resources/img/ob_button.png",         2},
+  {120, "resources/img/KnobScopeCntrl101.png", 101},
+  {121, "resources/img/ob_button1.png",        1},
+  {122, "resources/img/inputmode.png",         3},
+  {123, "resources/img/knob1.png",            31},
+};
+// clang-format on
+
+const MalvorenBitmap* FindMalvorenBitmap(int id) {
+  for (const MalvorenBitmap& bitmap : kMalvorenBitmaps) {
+    if (bitmap.mId == id) return &bitmap;
+  }
   return nullptr;
+}
+
+constexpr char kBundleIdentifier[] = "com.Quorvanics.rtas.Malvoren";
+constexpr char kManualAddress[] = "https://www.quorvanics.com/malvoren/manual";
+constexpr char kVersionPageAddress[] = "https://www.quorvanics.com/malvoren/version";
+constexpr int kBackgroundId = 102;
+constexpr int kNoParam = -1;
+/** The help menu offers no tooltip switch. */
+constexpr int kNoTooltipParam = -1;
+
+enum class ControlKind {
+  kClickArea,     // IInvisibleClickControl over area, sending the preset-dump message
+  kHelpMenu,      // IMyHelpMenuExt over area
+  kGainDisplay,   // IBitmapControl at (left, top), bound, hidden at once
+  kSwitch,        // ISwitchControl at (left, top)
+  kRadioButtons,  // IRadioButtonsControl_3 across area, the same bitmap for all three buttons
+  kKnob,          // IKnobMultiControlText over area
+  kModeMenu,      // IMyPopupMenu at (left, top)
+  kPlate,         // IBitmapControl at (left, top), unbound
+  kScope,         // ILoudnessScope at (left, top)
+  kViewKnob,      // IKnobMultiControlText_New at (left, top)
+};
+
+struct LayoutEntry {
+  ControlKind mKind;
+  /** The area, or for a control placed at a point only left and top: its bitmap sets the size. */
+  IRECT mArea;
+  int mParam;
+  int mBitmapId;  // 0 for none
+  int mTextSize;  // knobs only
+};
+
+constexpr IRECT At(int x, int y) { return IRECT(x, y, x, y); }
+
+// The 35 controls after the background, in attach order: drawn first to last, hit last to first.
+// clang-format off
+constexpr LayoutEntry kLayout[] = {
+  {ControlKind::kClickArea,    IRECT(424, 16, 584, 64),   kNoParam,              0,   0},  // 1
+  {ControlKind::kHelpMenu,     IRECT(32, 0, 328, 80),     kNoParam,              0,   0},  // 2
+  {ControlKind::kGainDisplay,  At(564, 15),               kCurrentGain,          104, 0},  // 3
+  {ControlKind::kSwitch,       At(692, 33),               kAB,                   119, 0},  // 4
+  {ControlKind::kSwitch,       At(772, 33),               kSync,                 119, 0},  // 5
+  {ControlKind::kRadioButtons, IRECT(853, 33, 949, 129),  kAutomation,           119, 0},  // 6
+  {ControlKind::kSwitch,       At(44, 121),               kFiltermode,           119, 0},  // 7
+  {ControlKind::kKnob,         IRECT(80, 106, 136, 183),  kLowCut,               106, 11}, // 8
+  {ControlKind::kKnob,         IRECT(160, 106, 216, 183), kHighCut,              106, 11}, // 9
+  {ControlKind::kModeMenu,     At(245, 123),              kInputmode,            122, 0},  // 10
+  {ControlKind::kKnob,         IRECT(316, 106, 380, 181), kTargetLevel,          105, 13}, // 11
+  {ControlKind::kKnob,         IRECT(404, 106, 468, 181), kSensitivityMode,      107, 13}, // 12
+  {ControlKind::kKnob,         IRECT(484, 106, 548, 181), kPreDelay,             107, 13}, // 13
+  {ControlKind::kKnob,         IRECT(564, 106, 628, 181), kNoiseLevel,           105, 13}, // 14
+  {ControlKind::kKnob,         IRECT(644, 106, 708, 181), kRangeMin,             104, 13}, // 15
+  {ControlKind::kKnob,         IRECT(724, 106, 788, 181), kRangeMax,             104, 13}, // 16
+  {ControlKind::kKnob,         IRECT(804, 106, 868, 181), kIdleGain,             104, 13}, // 17
+  {ControlKind::kKnob,         IRECT(900, 106, 964, 181), kVolume,               104, 13}, // 18
+  {ControlKind::kSwitch,       At(636, 33),               kGainHold,             119, 0},  // 19
+  {ControlKind::kSwitch,       At(492, 33),               kNoiseDetection,       119, 0},  // 20
+  {ControlKind::kKnob,         IRECT(552, 20, 604, 85),   kNoiseDetectionTiming, 123, 13}, // 21
+  {ControlKind::kPlate,        At(120, 200),              kNoParam,              116, 0},  // 22
+  {ControlKind::kScope,        At(142, 217),              kNoParam,              117, 0},  // 23
+  {ControlKind::kPlate,        At(120, 200),              kNoParam,              118, 0},  // 24
+  {ControlKind::kViewKnob,     At(42, 216),               kXScale,               120, 13}, // 25
+  {ControlKind::kViewKnob,     At(42, 304),               kXOffset,              120, 13}, // 26
+  {ControlKind::kViewKnob,     At(42, 392),               kYScale,               120, 13}, // 27
+  {ControlKind::kViewKnob,     At(42, 480),               kYOffset,              120, 13}, // 28
+  {ControlKind::kSwitch,       At(928, 216),              kInputOnOff,           119, 0},  // 29
+  {ControlKind::kSwitch,       At(928, 264),              kOutputOnOff,          119, 0},  // 30
+  {ControlKind::kSwitch,       At(928, 312),              kGainOnOff,            119, 0},  // 31
+  {ControlKind::kSwitch,       At(928, 360),              kRideOnOff,            119, 0},  // 32
+  {ControlKind::kSwitch,       At(928, 528),              kPauseOnOff,           119, 0},  // 33
+  {ControlKind::kSwitch,       At(928, 480),              kScopeReset,           121, 0},  // 34
+  {ControlKind::kSwitch,       At(928, 432),              kScreenOn,             119, 0},  // 35
+};
+// clang-format on
+
+/** The knobs' value text: Verdana, plain, centred, top-aligned, black on the default entry
+ * colours (all the defaults of IText) at the given size. */
+IText KnobText(int size) {
+  IText text;
+  text.size = size;
+  return text;
+}
+
+IBitmapInfo Acquire(IGraphics* graphics, int id) {
+  const MalvorenBitmap* bitmap = FindMalvorenBitmap(id);
+  if (!bitmap) return IBitmapInfo();
+  return graphics->AcquireBitmap(bitmap->mId, bitmap->mName, bitmap->mFrames, false);
+}
+
+}  // namespace
+
+IGraphics* Malvoren::MakeEditor() {
+  // Frame rate 0: the editor's default of 25 redraws a second.
+  auto* graphics = new IGraphicsMac(this, kEditorWidth, kEditorHeight, 0);
+  // The bitmaps are found in the resources of the bundle with this identifier.
+  graphics->mPluginBundleIdText.Set(kBundleIdentifier);
+  return graphics;
 }
 
 void Malvoren::ConfigureParamFromMirror(int index) {
@@ -82,15 +218,67 @@ void Malvoren::ConfigureParamFromMirror(int index) {
 }
 
 void Malvoren::AttachEditorLayout(IGraphics* graphics) {
-  // The table lists the parameters in layout order. A control takes its reset value from its
-  // parameter's default when it is built, so each parameter is configured just before it; with
-  // no editor there are no controls to add.
-  (void)graphics;
-  for (const MalvorenParamSpec& spec : kMalvorenParamTable) ConfigureParamFromMirror(spec.mIndex);
-}
+  // The background goes to index 0, under every control.
+  if (graphics) {
+    const MalvorenBitmap* background = FindMalvorenBitmap(kBackgroundId);
+    graphics->InstallBackdrop(background->mId, background->mName);
+  }
+  for (const LayoutEntry& entry : kLayout) {
+    // A control takes its reset value from its parameter's default when it is built, so the
+    // parameter is configured first. Every configured parameter has exactly one control here.
+    if (entry.mParam >= 0) ConfigureParamFromMirror(entry.mParam);
+    if (!graphics) continue;
 
-void Malvoren::DumpPresetSource(IGraphics* graphics) {
-  // The text goes into the folder that holds the plug-in bundle, which only the Mac editor can
-  // name; a plug-in built without it writes nothing.
-  (void)graphics;
+    IBitmapInfo bitmap = entry.mBitmapId ? Acquire(graphics, entry.mBitmapId) : IBitmapInfo();
+    const IRECT& area = entry.mArea;
+    IText text = KnobText(entry.mTextSize);
+    switch (entry.mKind) {
+      case ControlKind::kClickArea:
+        graphics->AddControl(new IInvisibleClickControl(this, area, kMsgPresetDump));
+        break;
+      case ControlKind::kHelpMenu:
+        graphics->AddControl(
+            new IMyHelpMenuExt(this, area, kManualAddress, kVersionPageAddress, kNoTooltipParam));
+        break;
+      case ControlKind::kGainDisplay:
+        // The timer hook writes the ride gain into it; it is never shown or clicked.
+        mGainDisplayControl = graphics->AddControl(
+            new IBitmapControl(this, area.left, area.top, entry.mParam, &bitmap));
+        graphics->HideParamControls(kCurrentGain, true);
+        break;
+      case ControlKind::kSwitch:
+        graphics->AddControl(new ISwitchControl(this, area.left, area.top, entry.mParam, &bitmap));
+        break;
+      case ControlKind::kRadioButtons:
+        graphics->AddControl(
+            new IRadioButtonsControl_3(this, area, entry.mParam, &bitmap, &bitmap, &bitmap));
+        break;
+      case ControlKind::kKnob: {
+        auto* knob = new IKnobMultiControlText(this, area, entry.mParam, &bitmap, &text);
+        knob->mPromptDisabled = false;
+        graphics->AddControl(knob);
+        break;
+      }
+      case ControlKind::kModeMenu:
+        graphics->AddControl(new IMyPopupMenu(this, area.left, area.top, entry.mParam, &bitmap));
+        break;
+      case ControlKind::kPlate:
+        graphics->AddControl(new IBitmapControl(this, area.left, area.top, &bitmap));
+        break;
+      case ControlKind::kScope:
+        // The pointer is set before the control joins the list and dropped again if the list
+        // refused it, which deletes the control: the plug-in never holds a dangling scope.
+        mScope = new ILoudnessScope(this, area.left, area.top, &bitmap, mScopeInterval);
+        mScopeControl = graphics->AddControl(mScope);
+        if (mScopeControl < 0) mScope = nullptr;
+        break;
+      case ControlKind::kViewKnob: {
+        auto* knob =
+            new IKnobMultiControlText_New(this, area.left, area.top, entry.mParam, &bitmap, &text);
+        knob->mPromptDisabled = false;
+        graphics->AddControl(knob);
+        break;
+      }
+    }
+  }
 }

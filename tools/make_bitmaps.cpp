@@ -49,8 +49,8 @@ constexpr Color Hex(unsigned rgb, float alpha = 1.0f) {
 
 Color Mix(Color from, Color to, float t) {
   t = std::clamp(t, 0.0f, 1.0f);
-  return {from.r + (to.r - from.r) * t, from.g + (to.g - from.g) * t,
-          from.b + (to.b - from.b) * t, from.a + (to.a - from.a) * t};
+  return {from.r + (to.r - from.r) * t, from.g + (to.g - from.g) * t, from.b + (to.b - from.b) * t,
+          from.a + (to.a - from.a) * t};
 }
 
 Color WithAlpha(Color color, float alpha) { return {color.r, color.g, color.b, alpha}; }
@@ -382,8 +382,8 @@ void DrawKnobFrame(Canvas& canvas, const KnobStyle& style, float oy, float t) {
   const float r = style.bodyRadius;
   Fill(canvas, CircleAt({c.x, c.y + 1.5f}, r + 0.5f), Solid(Hex(0x000000, 0.65f)), clip, 0.0f, oy,
        3.0f);
-  Fill(canvas, CircleAt(c, r), Vertical(Hex(0x6a717b), Hex(0x1f2227), c.y - r, c.y + r), clip,
-       0.0f, oy);
+  Fill(canvas, CircleAt(c, r), Vertical(Hex(0x6a717b), Hex(0x1f2227), c.y - r, c.y + r), clip, 0.0f,
+       oy);
   Fill(canvas, CircleAt(c, r - 2.0f),
        Vertical(Hex(0x4b515a), Hex(0x32363d), c.y - r + 2.0f, c.y + r - 2.0f), clip, 0.0f, oy);
 
@@ -413,7 +413,8 @@ void DrawButtonBody(Canvas& canvas, float oy) {
   Fill(canvas, RoundedBox({body.left, body.top + 1.0f, body.right, body.bottom + 1.0f}, 4.0f),
        Solid(Hex(0x000000, 0.6f)), clip, 0.0f, oy, 2.0f);
   Fill(canvas, RoundedBox(body, 4.0f), Solid(Hex(0x101215)), clip, 0.0f, oy);
-  Fill(canvas, RoundedBox({body.left + 1.0f, body.top + 1.0f, body.right - 1.0f, body.bottom - 1.0f}, 3.0f),
+  Fill(canvas,
+       RoundedBox({body.left + 1.0f, body.top + 1.0f, body.right - 1.0f, body.bottom - 1.0f}, 3.0f),
        Vertical(Hex(0x5a6069), Hex(0x30343a), body.top, body.bottom), clip, 0.0f, oy);
 }
 
@@ -427,10 +428,11 @@ bool WriteOnOffButton(const std::string& path) {
     if (frame == 0) {  // off
       Fill(canvas, RoundedBox(led, 1.75f), Solid(Hex(0x24211c)), clip, 0.0f, oy);
     } else {  // on
-      Fill(canvas, RoundedBox({led.left - 1.5f, led.top - 1.5f, led.right + 1.5f, led.bottom + 1.5f}, 3.0f),
+      Fill(canvas,
+           RoundedBox({led.left - 1.5f, led.top - 1.5f, led.right + 1.5f, led.bottom + 1.5f}, 3.0f),
            Solid(WithAlpha(kAmber, 0.45f)), clip, 0.0f, oy, 3.0f);
-      Fill(canvas, RoundedBox(led, 1.75f), Vertical(Hex(0xffe6a8), Hex(0xffa630), led.top, led.bottom),
-           clip, 0.0f, oy);
+      Fill(canvas, RoundedBox(led, 1.75f),
+           Vertical(Hex(0xffe6a8), Hex(0xffa630), led.top, led.bottom), clip, 0.0f, oy);
     }
   }
   return canvas.WritePng(path);
@@ -446,7 +448,10 @@ bool WriteClearButton(const std::string& path) {
   Fill(canvas, Arc(c, 4.5f, 60.0f, 330.0f, 0.9f), Solid(icon), clip);
   // Arrowhead at the arc's start, pointing along the turn (clockwise).
   const Vec tip = OnCircle(c, 4.5f, 60.0f);
-  Fill(canvas, Convex({{tip.x - 2.6f, tip.y - 2.4f}, {tip.x + 2.2f, tip.y + 0.6f}, {tip.x - 1.6f, tip.y + 2.6f}}),
+  Fill(canvas,
+       Convex({{tip.x - 2.6f, tip.y - 2.4f},
+               {tip.x + 2.2f, tip.y + 0.6f},
+               {tip.x - 1.6f, tip.y + 2.6f}}),
        Solid(icon), clip);
   return canvas.WritePng(path);
 }
@@ -472,7 +477,8 @@ bool WriteModeDisplay(const std::string& path, Fonts fonts) {
          Solid(Hex(0x8a929c)), clip);
     const float size = fonts.condensed->FitSize(names[frame], 9.0f, kModeWidth - 20.0f, 0.3f);
     fonts.condensed->Draw(canvas, names[frame], (kModeWidth - 14.0f) * 0.5f + 2.0f,
-                          oy + kModeHeight * 0.5f + size * 0.36f, size, kAmber, Align::kCenter, 0.3f);
+                          oy + kModeHeight * 0.5f + size * 0.36f, size, kAmber, Align::kCenter,
+                          0.3f);
   }
   return canvas.WritePng(path);
 }
@@ -499,12 +505,14 @@ bool WriteScopePlane(const std::string& path) {
   Canvas canvas(width, height);
   const Box all{0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height)};
   // A faint sheen at the top and a hairline edge; everything else stays clear for the curves.
-  Fill(canvas, RoundedBox(all, 4.0f),
-       [height](float, float y) {
-         return Hex(0xffffff, 0.045f * std::clamp(1.0f - y / (height * 0.35f), 0.0f, 1.0f));
-       },
-       all);
-  Fill(canvas, Subtract(RoundedBox(all, 4.0f), RoundedBox({1.0f, 1.0f, width - 1.0f, height - 1.0f}, 3.0f)),
+  Fill(
+      canvas, RoundedBox(all, 4.0f),
+      [height](float, float y) {
+        return Hex(0xffffff, 0.045f * std::clamp(1.0f - y / (height * 0.35f), 0.0f, 1.0f));
+      },
+      all);
+  Fill(canvas,
+       Subtract(RoundedBox(all, 4.0f), RoundedBox({1.0f, 1.0f, width - 1.0f, height - 1.0f}, 3.0f)),
        Solid(Hex(0x38404a, 0.9f)), all);
   return canvas.WritePng(path);
 }
@@ -517,11 +525,12 @@ bool WriteScopeFront(const std::string& path) {
   Fill(canvas, Subtract(outer, opening), Vertical(Hex(0x434952), Hex(0x22262b), 0.0f, kPlateHeight),
        all);
   // A highlight on the outer edge and a dark lip at the opening.
-  Fill(canvas, Subtract(outer, RoundedBox({1.0f, 1.0f, kPlateWidth - 1.0f, kPlateHeight - 1.0f}, 9.0f)),
+  Fill(canvas,
+       Subtract(outer, RoundedBox({1.0f, 1.0f, kPlateWidth - 1.0f, kPlateHeight - 1.0f}, 9.0f)),
        Solid(Hex(0x5d646e, 0.8f)), all);
   Fill(canvas,
-       Subtract(RoundedBox({kBezelOpening.left - 1.5f, kBezelOpening.top - 1.5f, kBezelOpening.right + 1.5f,
-                            kBezelOpening.bottom + 1.5f},
+       Subtract(RoundedBox({kBezelOpening.left - 1.5f, kBezelOpening.top - 1.5f,
+                            kBezelOpening.right + 1.5f, kBezelOpening.bottom + 1.5f},
                            7.5f),
                 opening),
        Solid(Hex(0x0b0d10)), all);
@@ -548,11 +557,11 @@ struct KnobLabel {
 
 // The knobs with a value strip, as the layout places them.
 const KnobLabel kValueKnobs[] = {
-    {{80, 106, 136, 183}, "LOW CUT", "Hz"},     {{160, 106, 216, 183}, "HIGH CUT", "Hz"},
-    {{316, 106, 380, 181}, "TARGET", "dB"},     {{404, 106, 468, 181}, "SENSITIVITY", "ms"},
-    {{484, 106, 548, 181}, "PRE-DELAY", "ms"},  {{564, 106, 628, 181}, "NOISE LEVEL", "dB"},
-    {{644, 106, 708, 181}, "RANGE MIN", "dB"},  {{724, 106, 788, 181}, "RANGE MAX", "dB"},
-    {{804, 106, 868, 181}, "IDLE GAIN", "dB"},  {{900, 106, 964, 181}, "VOLUME", "dB"},
+    {{80, 106, 136, 183}, "LOW CUT", "Hz"},    {{160, 106, 216, 183}, "HIGH CUT", "Hz"},
+    {{316, 106, 380, 181}, "TARGET", "dB"},    {{404, 106, 468, 181}, "SENSITIVITY", "ms"},
+    {{484, 106, 548, 181}, "PRE-DELAY", "ms"}, {{564, 106, 628, 181}, "NOISE LEVEL", "dB"},
+    {{644, 106, 708, 181}, "RANGE MIN", "dB"}, {{724, 106, 788, 181}, "RANGE MAX", "dB"},
+    {{804, 106, 868, 181}, "IDLE GAIN", "dB"}, {{900, 106, 964, 181}, "VOLUME", "dB"},
 };
 const Box kTimingKnob{552, 20, 604, 85};
 
@@ -568,7 +577,8 @@ void DrawValueStrip(Canvas& canvas, Box area) {
        Solid(Hex(0x4a505a, 0.7f)), clip);
   Fill(canvas, RoundedBox(strip, 3.0f), Solid(Hex(0x0d0f12)), clip);
   const Box face{strip.left + 1.0f, strip.top + 1.0f, strip.right - 1.0f, strip.bottom - 1.0f};
-  Fill(canvas, RoundedBox(face, 2.5f), Vertical(Hex(0xb4bac1), Hex(0xd3d8dd), face.top, face.bottom), clip);
+  Fill(canvas, RoundedBox(face, 2.5f),
+       Vertical(Hex(0xb4bac1), Hex(0xd3d8dd), face.top, face.bottom), clip);
 }
 
 void DrawSeparator(Canvas& canvas, float y) {
@@ -595,7 +605,8 @@ bool WriteBackground(const std::string& path, Fonts fonts) {
   DrawSeparator(canvas, 197.0f);
 
   fonts.bold->Draw(canvas, "MALVOREN", 42.0f, 46.0f, 28.0f, kTitle, Align::kLeft, 3.5f);
-  fonts.bold->Draw(canvas, "AUTOMATIC GAIN RIDER", 44.0f, 64.0f, 8.5f, kDimLabel, Align::kLeft, 2.2f);
+  fonts.bold->Draw(canvas, "AUTOMATIC GAIN RIDER", 44.0f, 64.0f, 8.5f, kDimLabel, Align::kLeft,
+                   2.2f);
   fonts.bold->Draw(canvas, "QUORVANICS", 236.0f, 64.0f, 8.5f, Hex(0x5f6772), Align::kLeft, 2.2f);
 
   // Top row: the gate and ride switches and the automation group.
@@ -627,8 +638,7 @@ bool WriteBackground(const std::string& path, Fonts fonts) {
 
   // Scope section: the view knobs on the left, the curve and display switches on the right.
   const char* viewKnobs[4] = {"TIME ZOOM", "TIME POS", "LEVEL ZOOM", "LEVEL POS"};
-  for (int i = 0; i < 4; ++i)
-    Label(canvas, fonts, viewKnobs[i], 70.0f, 216.0f + 88.0f * i + 67.0f);
+  for (int i = 0; i < 4; ++i) Label(canvas, fonts, viewKnobs[i], 70.0f, 216.0f + 88.0f * i + 67.0f);
 
   struct SwitchLabel {
     float y;
@@ -636,8 +646,8 @@ bool WriteBackground(const std::string& path, Fonts fonts) {
     const Color* swatch;
   };
   const SwitchLabel switches[] = {
-      {216, "OUTPUT", &kCurveRed}, {264, "DETECTOR", &kCurveBlue}, {312, "GAIN", &kCurveGreen},
-      {360, "RIDE", &kCurveYellow}, {432, "SCREEN", nullptr},     {480, "CLEAR", nullptr},
+      {216, "OUTPUT", &kCurveRed},  {264, "DETECTOR", &kCurveBlue}, {312, "GAIN", &kCurveGreen},
+      {360, "RIDE", &kCurveYellow}, {432, "SCREEN", nullptr},       {480, "CLEAR", nullptr},
       {528, "PAUSE", nullptr},
   };
   for (const SwitchLabel& s : switches) {
