@@ -75,12 +75,18 @@ void IGraphics::HideParamControls(int paramIdx, bool hide) {
   }
 }
 
+// Takes a plain value of parameter paramIdx into the normalised domain the controls work in;
+// false when there is no such parameter.
+bool IGraphics::ToNormalized(int paramIdx, bool isNormalized, double& value) const {
+  if (isNormalized) return true;
+  const IParam* param = mOwner ? mOwner->GetParam(paramIdx) : nullptr;
+  if (!param) return false;
+  value = param->ValueToNormalized(value);
+  return true;
+}
+
 void IGraphics::UpdateParamControls(int paramIdx, double value, bool isNormalized) {
-  if (!isNormalized) {
-    const IParam* param = mOwner ? mOwner->GetParam(paramIdx) : nullptr;
-    if (!param) return;
-    value = param->ValueToNormalized(value);
-  }
+  if (!ToNormalized(paramIdx, isNormalized, value)) return;
   for (int i = 0; i < mControlList.GetSize(); ++i) {
     IControl* control = mControlList.Get(i);
     if (control->mParamIndex == paramIdx) control->TakePlugValue(value);
@@ -98,11 +104,7 @@ void IGraphics::MarkAllDirty(bool push) {
 }
 
 void IGraphics::EditParamViaControls(int paramIdx, double value, bool isNormalized) {
-  if (!isNormalized) {
-    const IParam* param = mOwner ? mOwner->GetParam(paramIdx) : nullptr;
-    if (!param) return;
-    value = param->ValueToNormalized(value);
-  }
+  if (!ToNormalized(paramIdx, isNormalized, value)) return;
   for (int i = 0; i < mControlList.GetSize(); ++i) {
     IControl* control = mControlList.Get(i);
     if (control->mParamIndex == paramIdx) control->TakeUserValue(value);

@@ -321,6 +321,7 @@ class IGraphics {
   TickThread mTickThread;
 
  private:
+  bool ToNormalized(int paramIdx, bool isNormalized, double& value) const;
   void StartTickThread();
   static void* TickThreadMain(void* graphics);
   /** Deletes the drawing bitmap. */

@@ -29,6 +29,32 @@ struct KnobMotion {
     return (-static_cast<double>(dY) / areaHeight) / g;
   }
 
+  /**
+   * A press on a knob: Alt restores the reset value (when it has one) and the secondary button
+   * prompts for a value over promptRect. Answers false for a plain press, which the knob takes as
+   * a drag that has not moved yet.
+   */
+  static bool Press(IControl& knob, const IMouseMod* mod, const IRECT* promptRect) {
+    if (mod->alt) {
+      if (knob.mResetValue >= 0.0) {
+        knob.mNormValue = knob.mResetValue;
+        knob.MarkDirty(true);
+      }
+      return true;
+    }
+    if (mod->right) {
+      knob.PromptValueEntryAt(promptRect);
+      return true;
+    }
+    return false;
+  }
+
+  /** A vertical drag of dY pixels over the knob's own area; the value goes to the plug-in. */
+  static void Drag(IControl& knob, int dY, double gearing, const IMouseMod* mod) {
+    knob.mNormValue += DragDelta(dY, knob.mArea.H(), gearing, mod);
+    knob.MarkDirty(true);
+  }
+
   /** One wheel notch: 0.001 with Shift, else 0.05 with Control, else 0.01. */
   static double WheelStep(const IMouseMod* mod) {
     if (mod && mod->shift) return 0.001;

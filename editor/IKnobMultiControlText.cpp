@@ -15,25 +15,14 @@ IKnobMultiControlText::IKnobMultiControlText(IPlugBase* plug, IRECT area, int pa
 }
 
 void IKnobMultiControlText::MouseDown(int x, int y, IMouseMod* mod) {
-  if (mod->alt) {
-    if (mResetValue >= 0.0) {
-      mNormValue = mResetValue;
-      MarkDirty(true);
-    }
-    return;
-  }
-  if (mod->right) {
-    PromptValueEntryAt(&mTextRect);
-    return;
-  }
+  if (KnobMotion::Press(*this, mod, &mTextRect)) return;
   // A plain click is a drag that has not moved yet: the unchanged value goes to the plug-in.
   MouseDrag(x, y, 0, 0, mod);
 }
 
 void IKnobMultiControlText::MouseDrag(int x, int y, int dX, int dY, IMouseMod* mod) {
   (void)x, (void)y, (void)dX;
-  mNormValue += KnobMotion::DragDelta(dY, mArea.H(), mGearing, mod);
-  MarkDirty(true);
+  KnobMotion::Drag(*this, dY, mGearing, mod);
 }
 
 void IKnobMultiControlText::MouseWheel(int x, int y, IMouseMod* mod, int delta) {

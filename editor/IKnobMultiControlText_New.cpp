@@ -27,25 +27,14 @@ IKnobMultiControlText_New::IKnobMultiControlText_New(IPlugBase* plug, int x, int
 }
 
 void IKnobMultiControlText_New::MouseDown(int x, int y, IMouseMod* mod) {
-  if (mod->alt) {
-    if (mResetValue >= 0.0) {
-      mNormValue = mResetValue;
-      MarkDirty(true);
-    }
-    return;
-  }
-  if (mod->right) {
-    PromptValueEntryAt(&mPromptRect);
-    return;
-  }
+  if (KnobMotion::Press(*this, mod, &mPromptRect)) return;
   // A plain click is a drag that has not moved yet: the unchanged value goes to the plug-in.
   MouseDrag(x, y, 0, 0, mod);
 }
 
 void IKnobMultiControlText_New::MouseDrag(int x, int y, int dX, int dY, IMouseMod* mod) {
   (void)x, (void)y, (void)dX;
-  mNormValue += KnobMotion::DragDelta(dY, mArea.H(), mGearing, mod);
-  MarkDirty(true);
+  KnobMotion::Drag(*this, dY, mGearing, mod);
 }
 
 void IKnobMultiControlText_New::MouseDoubleClick(int x, int y, IMouseMod* mod) {
