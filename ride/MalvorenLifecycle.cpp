@@ -42,13 +42,7 @@ void Malvoren::RebuildDsp() {
   const int length = static_cast<int>(mPreDelay / 1000 * fs);
   for (DelayLine& line : mDelays) line.SetLength(length);
 
-  mMainMeter.Init(mMeterTime / 1000, fs, mDetectorMeterType);
-  mSideMeter.Init(mMeterTime / 1000, fs, mDetectorMeterType);
-  mOutputMeter.Init(mMeterTime / 1000, fs, mOutputMeterType);
-  mDelayedMeter.Init(mMeterTime / 1000, fs, mOutputMeterType);
-  mSmoothing = std::pow(10.0, -1 / (mSensitivity / 1000 * fs));
-  mSmoothedGain = 0.0;
-  mNoiseMeter.Init(mNoiseDetectionTiming / 1000, fs, mNoiseMeterType);
+  InitMetersAndSmoothing(fs);
   ClearRideState();
 
   // Both counts stay at least 1: the audio block takes the counters modulo them.

@@ -26,13 +26,7 @@ RideProcessor::RideProcessor(double sampleRate) : mDspSampleRate(sampleRate) {
     line.SetLength(static_cast<int>(mPreDelay / 1000 * fs));
   }
 
-  mMainMeter.Init(mMeterTime / 1000, fs, mDetectorMeterType);
-  mSideMeter.Init(mMeterTime / 1000, fs, mDetectorMeterType);
-  mOutputMeter.Init(mMeterTime / 1000, fs, mOutputMeterType);
-  mDelayedMeter.Init(mMeterTime / 1000, fs, mOutputMeterType);
-  mSmoothing = std::pow(10.0, -1 / (mSensitivity / 1000 * fs));
-  mSmoothedGain = 0.0;
-  mNoiseMeter.Init(mNoiseDetectionTiming / 1000, fs, mNoiseMeterType);
+  InitMetersAndSmoothing(fs);
 
   for (int i : {0, 1, 4, 5, 8, 9}) {
     mFilters[i].SetHighPass(mLowCut, fs);
@@ -40,6 +34,16 @@ RideProcessor::RideProcessor(double sampleRate) : mDspSampleRate(sampleRate) {
   for (int i : {2, 3, 6, 7, 10, 11}) {
     mFilters[i].SetLowPass(mHighCut, fs);
   }
+}
+
+void RideProcessor::InitMetersAndSmoothing(double fs) {
+  mMainMeter.Init(mMeterTime / 1000, fs, mDetectorMeterType);
+  mSideMeter.Init(mMeterTime / 1000, fs, mDetectorMeterType);
+  mOutputMeter.Init(mMeterTime / 1000, fs, mOutputMeterType);
+  mDelayedMeter.Init(mMeterTime / 1000, fs, mOutputMeterType);
+  mSmoothing = std::pow(10.0, -1 / (mSensitivity / 1000 * fs));
+  mSmoothedGain = 0.0;
+  mNoiseMeter.Init(mNoiseDetectionTiming / 1000, fs, mNoiseMeterType);
 }
 
 void RideProcessor::RideSamples(double** inputs, double** outputs, int frames, int connectedInputs,

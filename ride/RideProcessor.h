@@ -54,6 +54,12 @@ class RideProcessor {
   void RideSamples(double** inputs, double** outputs, int frames, int connectedInputs,
                    int connectedOutputs);
 
+  /**
+   * Sets the five meters and the smoothing up for sample rate fs from the mirrors (meter time,
+   * meter types, Sensitivity, noise timing) and starts the smoothed gain at 0 dB.
+   */
+  void InitMetersAndSmoothing(double fs);
+
   // Parameter mirrors, written by the plug-in's parameter-change handler; dB, Hz and ms as named.
   int mAB = 0;                                   // non-zero: unity gain instead of the ride gain
   std::atomic<int> mAutomation{kAutomationOff};  // also read by the GUI timer [main thread]
