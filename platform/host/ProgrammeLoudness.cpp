@@ -1,0 +1,134 @@
+#include "ProgrammeLoudness.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+// One second-order section, direct form I, in double precision.
+struct Section {
+  double b0, b1, b2, a1, a2;
+  double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+
+  double Run(double x) {
+    const double y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
+    x2 = x1;
+    x1 = x;
+    y2 = y1;
+    y1 = y;
+    return y;
+  }
+};
+
+// The K-weighting pre-filter (a high shelf of about +4 dB above 1.5 kHz) designed for rate.
+Section ShelfFor(double rate) {
+  const double f0 = 1681.974450955533, gainDb = 3.999843853973347, q = 0.7071752369554196;
+  const double k = std::tan(std::numbers::pi * f0 / rate);
+  const double vh = std::pow(10.0, gainDb / 20.0);
+  const double vb = std::pow(vh, 0.4996667741545416);
+  const double a0 = 1.0 + k / q + k * k;
+  return Section{(vh + vb * k / q + k * k) / a0, 2.0 * (k * k - vh) / a0,
+                 (vh - vb * k / q + k * k) / a0, 2.0 * (k * k - 1.0) / a0,
+                 (1.0 - k / q + k * k) / a0};
+}
+
+// The K-weighting high-pass (the revised low-frequency B-curve) designed for rate.
+Section HighPassFor(double rate) {
+  const double f0 = 38.13547087602444, q = 0.5003270373238773;
+  const double k = std::tan(std::numbers::pi * f0 / rate);
+  const double a0 = 1.0 + k / q + k * k;
+  return Section{1.0, -2.0, 1.0, 2.0 * (k * k - 1.0) / a0, (1.0 - k / q + k * k) / a0};
+}
+
+double LoudnessOf(double meanSquare) { return -0.691 + 10.0 * std::log10(meanSquare); }
+
+// The mean square of a loudness in LUFS.
+double MeanSquareOf(double lufs) { return std::pow(10.0, (lufs + 0.691) / 10.0); }
+
+// K-weighted mean squares of consecutive 100 ms steps of samples (an incomplete last step dropped).
+std::vector<double> StepMeanSquares(const std::vector<float>& samples, int rate) {
+  std::vector<double> steps;
+  const size_t step = rate > 0 ? static_cast<size_t>(rate) / 10 : 0;
+  if (step == 0) return steps;
+  Section shelf = ShelfFor(rate);
+  Section highPass = HighPassFor(rate);
+  double sum = 0.0;
+  size_t inStep = 0;
+  for (float sample : samples) {
+    const double weighted = highPass.Run(shelf.Run(sample));
+    sum += weighted * weighted;
+    if (++inStep == step) {
+      steps.push_back(sum / double(step));
+      sum = 0.0;
+      inStep = 0;
+    }
+  }
+  return steps;
+}
+
+// Mean squares of windows of count steps, one window per step.
+std::vector<double> Windows(const std::vector<double>& steps, size_t count) {
+  std::vector<double> windows;
+  double sum = 0.0;
+  for (size_t i = 0; i < steps.size(); ++i) {
+    sum += steps[i];
+    if (i >= count) sum -= steps[i - count];
+    if (i + 1 >= count) windows.push_back(std::max(sum, 0.0) / double(count));
+  }
+  return windows;
+}
+
+}  // namespace
+
+double ProgrammeLoudness::Integrated(const std::vector<float>& samples, int rate) {
+  const std::vector<double> blocks = Windows(StepMeanSquares(samples, rate), 4);
+  const double absoluteGate = MeanSquareOf(-70.0);
+  double gatedSum = 0.0;
+  int gatedCount = 0;
+  for (double block : blocks) {
+    if (block > absoluteGate) {
+      gatedSum += block;
+      ++gatedCount;
+    }
+  }
+  if (gatedCount == 0) return kSilent;
+  const double relativeGate = gatedSum / gatedCount * std::pow(10.0, -10.0 / 10.0);
+  double sumAbove = 0.0;
+  int countAbove = 0;
+  for (double block : blocks) {
+    if (block > absoluteGate && block > relativeGate) {
+      sumAbove += block;
+      ++countAbove;
+    }
+  }
+  return countAbove ? LoudnessOf(sumAbove / countAbove) : kSilent;
+}
+
+double ProgrammeLoudness::Range(const std::vector<float>& samples, int rate) {
+  // Short-term windows every ten steps, so consecutive ones overlap by two thirds.
+  std::vector<double> windows;
+  const std::vector<double> all = Windows(StepMeanSquares(samples, rate), 30);
+  for (size_t i = 0; i < all.size(); i += 10) windows.push_back(all[i]);
+  const double absoluteGate = MeanSquareOf(-70.0);
+  double gatedSum = 0.0;
+  int gatedCount = 0;
+  for (double window : windows) {
+    if (window > absoluteGate) {
+      gatedSum += window;
+      ++gatedCount;
+    }
+  }
+  if (gatedCount == 0) return 0.0;
+  const double relativeGate = gatedSum / gatedCount * std::pow(10.0, -20.0 / 10.0);
+  std::vector<double> loudness;
+  for (double window : windows) {
+    if (window > absoluteGate && window > relativeGate) loudness.push_back(LoudnessOf(window));
+  }
+  if (loudness.empty()) return 0.0;
+  std::sort(loudness.begin(), loudness.end());
+  const auto percentile = [&](double fraction) {
+    return loudness[static_cast<size_t>(double(loudness.size() - 1) * fraction + 0.5)];
+  };
+  return percentile(0.95) - percentile(0.10);
+}

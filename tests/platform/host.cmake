@@ -1,0 +1,13 @@
+# The stand-in host: its parts on their own, and the host program riding the built bundle.
+pkg_check_modules(HOST_EBUR128 REQUIRED IMPORTED_TARGET libebur128)
+malvoren_test(host_test
+  SOURCES host/BundleInfoTest.cpp host/HostControlSettingsTest.cpp host/HostOptionsTest.cpp
+    host/ProgrammeMeasurementTest.cpp host/WavFileTest.cpp
+  LIBS malvoren_host_core PkgConfig::HOST_EBUR128)
+
+malvoren_test(host_end_to_end_test
+  SOURCES host/HostEndToEndTest.cpp
+  LIBS malvoren_host_core)
+target_compile_definitions(host_end_to_end_test PRIVATE
+  MALVOREN_HOST_BINARY="$<TARGET_FILE:malvoren-host>")
+add_dependencies(host_end_to_end_test malvoren-host)

@@ -1,0 +1,199 @@
+// The host program end to end: it loads the built bundle, rides generated programmes and writes
+// what it says it writes.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <numbers>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "DemoProgramme.h"
+#include "ProgrammeLoudness.h"
+#include "WavFile.h"
+
+namespace {
+
+struct Run {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+std::string Slurp(const std::string& path) {
+  std::ifstream file(path);
+  std::ostringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+class HostEndToEndTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder = ::testing::TempDir() + "/host_end_to_end_" +
+             ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+  }
+
+  std::string Path(const std::string& name) const { return folder + "/" + name; }
+
+  Run Host(const std::string& arguments) const {
+    const std::string command = std::string("'") + MALVOREN_HOST_BINARY + "' " + arguments + " >'" +
+                                Path("stdout.txt") + "' 2>'" + Path("stderr.txt") + "'";
+    Run run;
+    const int raw = std::system(command.c_str());
+    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    run.out = Slurp(Path("stdout.txt"));
+    run.err = Slurp(Path("stderr.txt"));
+    return run;
+  }
+
+  void WriteWav(const std::string& name, const std::vector<float>& samples, int rate,
+                WavSampleFormat format = WavSampleFormat::kFloat32) const {
+    std::string error;
+    ASSERT_TRUE(WavFile::Write(Path(name), samples, rate, format, &error)) << error;
+  }
+
+  WavAudio ReadWav(const std::string& name) const {
+    WavAudio audio;
+    std::string error;
+    EXPECT_TRUE(WavFile::Read(Path(name), &audio, &error)) << error;
+    return audio;
+  }
+
+  std::string folder;
+};
+
+std::vector<float> Tone(double seconds, double amplitude, int rate) {
+  std::vector<float> out(static_cast<size_t>(seconds * rate));
+  for (size_t i = 0; i < out.size(); ++i)
+    out[i] = float(amplitude * std::sin(2 * std::numbers::pi * 997.0 * double(i) / rate));
+  return out;
+}
+
+// Mean distance in dB of the 400 ms mean-square levels above -60 dBFS from target.
+double MeanDistanceFrom(const std::vector<float>& samples, int rate, double target) {
+  const size_t window = static_cast<size_t>(rate) * 4 / 10;
+  double distance = 0.0;
+  int count = 0;
+  for (size_t start = 0; start + window <= samples.size(); start += window) {
+    double sum = 0.0;
+    for (size_t i = start; i < start + window; ++i) sum += double(samples[i]) * samples[i];
+    const double db = 10 * std::log10(sum / double(window) + 1e-30);
+    if (db < -60.0) continue;
+    distance += std::fabs(db - target);
+    ++count;
+  }
+  return count ? distance / count : 0.0;
+}
+
+double TailLevelDb(const std::vector<float>& samples, size_t frames) {
+  double sum = 0.0;
+  for (size_t i = samples.size() - frames; i < samples.size(); ++i)
+    sum += double(samples[i]) * samples[i];
+  return 10 * std::log10(sum / double(frames));
+}
+
+TEST_F(HostEndToEndTest, RidesAFileTowardTheTargetInTheInputsFormat) {
+  const int rate = 44100;
+  const std::vector<float> speech = DemoProgramme::Speech(rate, 8.0);
+  WriteWav("speech.wav", speech, rate, WavSampleFormat::kPcm16);
+  const Run run = Host("'" + Path("speech.wav") + "' -o '" + Path("ridden.wav") +
+                       "' --format input --set TargetLevel=-20 --block 256");
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  for (const char* line : {"set TargetLevel=-20", "input loudness", "output loudness",
+                           "gain applied", "latency          0 samples", "wrote"})
+    EXPECT_NE(run.out.find(line), std::string::npos) << line << "\n" << run.out;
+
+  const WavAudio input = ReadWav("speech.wav");
+  const WavAudio ridden = ReadWav("ridden.wav");
+  EXPECT_EQ(ridden.mFormat, WavSampleFormat::kPcm16);
+  EXPECT_EQ(ridden.mSampleRate, rate);
+  ASSERT_EQ(ridden.mSamples.size(), input.mSamples.size());
+  const double before = MeanDistanceFrom(input.mSamples, rate, -20.0);
+  const double after = MeanDistanceFrom(ridden.mSamples, rate, -20.0);
+  EXPECT_LT(after, before - 2.0) << "before " << before << " dB, after " << after << " dB";
+  EXPECT_LT(ProgrammeLoudness::Range(ridden.mSamples, rate),
+            ProgrammeLoudness::Range(input.mSamples, rate));
+}
+
+TEST_F(HostEndToEndTest, CompensatesTheLatencyItReports) {
+  const int rate = 48000;
+  const std::vector<float> speech = DemoProgramme::Speech(rate, 3.0);
+  WriteWav("speech.wav", speech, rate);
+  // AB: the programme passes at unity gain, only delayed by the look-ahead.
+  const Run run = Host("'" + Path("speech.wav") + "' -o '" + Path("ridden.wav") +
+                       "' --set AB=on --set PreDelay=50 --block 300");
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_NE(run.out.find("(50.0 ms), compensated"), std::string::npos) << run.out;
+  EXPECT_EQ(ReadWav("ridden.wav").mSamples, speech);
+}
+
+TEST_F(HostEndToEndTest, RidesTowardTheSideChainLevel) {
+  const int rate = 48000;
+  WriteWav("tone.wav", Tone(6.0, 0.4, rate), rate, WavSampleFormat::kPcm24);
+  WriteWav("side.wav", Tone(7.0, 0.1, rate), rate);  // 12 dB lower, and longer: cut to length
+  const Run run = Host("'" + Path("tone.wav") + "' --sidechain '" + Path("side.wav") + "' -o '" +
+                       Path("ridden.wav") + "' --set Mode=SideChain2 --set RangeMin=-18");
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_NE(run.out.find("with side chain"), std::string::npos) << run.out;
+  const WavAudio ridden = ReadWav("ridden.wav");
+  EXPECT_NEAR(TailLevelDb(ridden.mSamples, rate), 20 * std::log10(0.1) - 3.01, 1.0);
+}
+
+TEST_F(HostEndToEndTest, BadSettingsFilesAndBundlesFailClearly) {
+  WriteWav("tone.wav", Tone(1.0, 0.1, 48000), 48000);
+  WriteWav("side.wav", Tone(1.0, 0.1, 44100), 44100);
+  std::ofstream(Path("text.wav")) << "not audio";
+  std::filesystem::create_directories(Path("Fake.bundle/Contents/MacOS"));
+  std::ofstream(Path("Fake.bundle/Contents/Info.plist"))
+      << "<key>CFBundleIdentifier</key><string>com.x</string>"
+         "<key>CFBundleExecutable</key><string>Fake</string>";
+  std::ofstream(Path("Fake.bundle/Contents/MacOS/Fake")) << "not a library";
+  const std::string ride = "'" + Path("tone.wav") + "' -o '" + Path("out.wav") + "' ";
+  struct Case {
+    std::string arguments;
+    int status;
+    const char* expected;
+  } cases[] = {
+      {ride + "--set Loudness=3", 2, "unknown parameter 'Loudness'"},
+      {ride + "--set TargetLevel=12", 2, "a number from -90 to 0"},
+      {ride + "--set Mode=Sideways", 2, "one of Internal, SideChain1, SideChain2"},
+      {ride + "--blocks 3", 2, "unknown option --blocks"},
+      {"'" + Path("text.wav") + "' -o '" + Path("out.wav") + "'", 1, "not a WAV file"},
+      {"'" + Path("none.wav") + "' -o '" + Path("out.wav") + "'", 1, "cannot open"},
+      {ride + "--sidechain '" + Path("side.wav") + "'", 1, "the side chain runs at 44100 Hz"},
+      {ride + "--bundle '" + Path("nowhere") + "'", 1, "not a bundle"},
+      {ride + "--bundle '" + Path("Fake.bundle") + "'", 1, "cannot open the bundle's executable"},
+      {"'" + Path("tone.wav") + "' -o '" + Path("no/folder/out.wav") + "'", 1, "cannot write"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    const Run run = Host(c.arguments);
+    EXPECT_EQ(run.status, c.status) << run.out << run.err;
+    EXPECT_NE(run.err.find(c.expected), std::string::npos) << run.err;
+  }
+  EXPECT_FALSE(std::filesystem::exists(Path("out.wav")));
+}
+
+TEST_F(HostEndToEndTest, TheDemoWritesItsProgrammeAndTheRide) {
+  const Run run = Host("--out-dir '" + Path("demo") + "'");
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  for (const char* name : {"demo-input.wav", "demo-sidechain.wav", "demo-ridden.wav"}) {
+    SCOPED_TRACE(name);
+    const WavAudio audio = ReadWav(std::string("demo/") + name);
+    EXPECT_EQ(audio.mSampleRate, 48000);
+    EXPECT_EQ(audio.mSamples.size(), 20u * 48000);
+  }
+  const Run help = Host("--help");
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.out.find("Usage: malvoren-host"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,124 @@
+// The host's measurements: loudness against an independent meter, the applied gain, and the demo
+// programme they are shown on.
+
+#include <ebur128.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+#include "AppliedGain.h"
+#include "DemoProgramme.h"
+#include "ProgrammeLoudness.h"
+
+namespace {
+
+std::vector<float> Tone(double seconds, double frequency, double amplitude, int rate) {
+  std::vector<float> out(static_cast<size_t>(seconds * rate));
+  for (size_t i = 0; i < out.size(); ++i)
+    out[i] = float(amplitude * std::sin(2 * std::numbers::pi * frequency * double(i) / rate));
+  return out;
+}
+
+void Append(std::vector<float>* to, const std::vector<float>& part) {
+  to->insert(to->end(), part.begin(), part.end());
+}
+
+struct Reference {
+  double integrated;
+  double range;
+};
+
+Reference Ebur128Of(const std::vector<float>& samples, int rate) {
+  ebur128_state* state =
+      ebur128_init(1, static_cast<unsigned long>(rate), EBUR128_MODE_I | EBUR128_MODE_LRA);
+  ebur128_add_frames_float(state, samples.data(), samples.size());
+  Reference reference{};
+  ebur128_loudness_global(state, &reference.integrated);
+  ebur128_loudness_range(state, &reference.range);
+  ebur128_destroy(&state);
+  return reference;
+}
+
+TEST(ProgrammeLoudnessTest, AgreesWithAnIndependentMeter) {
+  for (int rate : {44100, 48000, 96000}) {
+    SCOPED_TRACE(rate);
+    // Steps of level with a pause, so both gates matter.
+    std::vector<float> programme;
+    Append(&programme, Tone(4.0, 997.0, 0.1, rate));
+    Append(&programme, Tone(1.0, 997.0, 0.0, rate));
+    Append(&programme, Tone(5.0, 300.0, 0.5, rate));
+    Append(&programme, Tone(4.0, 5000.0, 0.02, rate));
+    Append(&programme, Tone(3.0, 60.0, 0.005, rate));  // below the relative gates
+    const Reference reference = Ebur128Of(programme, rate);
+    EXPECT_NEAR(ProgrammeLoudness::Integrated(programme, rate), reference.integrated, 0.05);
+    EXPECT_NEAR(ProgrammeLoudness::Range(programme, rate), reference.range, 0.3);
+  }
+  const std::vector<float> speech = DemoProgramme::Speech(48000, 12.0);
+  const Reference speechReference = Ebur128Of(speech, 48000);
+  EXPECT_NEAR(ProgrammeLoudness::Integrated(speech, 48000), speechReference.integrated, 0.05);
+  EXPECT_NEAR(ProgrammeLoudness::Range(speech, 48000), speechReference.range, 0.3);
+}
+
+TEST(ProgrammeLoudnessTest, SilenceAndProgrammesShorterThanABlockMeasureNothing) {
+  EXPECT_EQ(ProgrammeLoudness::Integrated(std::vector<float>(48000, 0.0f), 48000),
+            ProgrammeLoudness::kSilent);
+  EXPECT_EQ(ProgrammeLoudness::Integrated(Tone(0.3, 997.0, 0.5, 48000), 48000),
+            ProgrammeLoudness::kSilent);
+  EXPECT_EQ(ProgrammeLoudness::Range(std::vector<float>(48000, 0.0f), 48000), 0.0);
+  EXPECT_EQ(ProgrammeLoudness::Integrated({}, 48000), ProgrammeLoudness::kSilent);
+}
+
+TEST(AppliedGainTest, ReadsTheGainFromOutputAgainstInputAndSkipsQuietWindows) {
+  const int rate = 48000;
+  std::vector<float> input;
+  Append(&input, Tone(1.0, 440.0, 0.2, rate));
+  Append(&input, Tone(1.0, 440.0, 0.00001, rate));  // -100 dBFS: tells nothing
+  Append(&input, Tone(1.0, 440.0, 0.05, rate));
+  std::vector<float> output(input.size());
+  for (size_t i = 0; i < input.size(); ++i) {
+    // +6.02 dB over the first second, -12.04 dB over the last, anything in the quiet one.
+    const double gain = i < size_t(rate) ? 2.0 : i < size_t(2 * rate) ? 100.0 : 0.25;
+    output[i] = float(input[i] * gain);
+  }
+  const GainRange range = AppliedGain::Measure(input, output, rate);
+  ASSERT_TRUE(range.mValid);
+  EXPECT_NEAR(range.mMinDb, 20 * std::log10(0.25), 0.01);
+  EXPECT_NEAR(range.mMaxDb, 20 * std::log10(2.0), 0.01);
+
+  EXPECT_FALSE(AppliedGain::Measure(std::vector<float>(rate, 0.0f), output, rate).mValid);
+}
+
+TEST(DemoProgrammeTest, IsTheSameEveryTimeWithPhrasesAndPausesBelowFullScale) {
+  const int rate = 48000;
+  const std::vector<float> speech = DemoProgramme::Speech(rate, 20.0);
+  EXPECT_EQ(speech, DemoProgramme::Speech(rate, 20.0));
+  EXPECT_EQ(speech.size(), 20u * rate);
+  EXPECT_EQ(DemoProgramme::SideChain(rate, 20.0).size(), 20u * rate);
+
+  // 100 ms windows: some silent (pauses), the loud and the quiet phrases far apart.
+  int silent = 0;
+  double loudest = -300.0, quietest = 0.0;
+  float peak = 0.0f;
+  const size_t window = rate / 10;
+  for (size_t start = 0; start + window <= speech.size(); start += window) {
+    double sum = 0.0;
+    for (size_t i = start; i < start + window; ++i) {
+      sum += double(speech[i]) * speech[i];
+      peak = std::max(peak, std::fabs(speech[i]));
+    }
+    if (sum == 0.0) {
+      ++silent;
+      continue;
+    }
+    const double db = 10 * std::log10(sum / double(window));
+    loudest = std::max(loudest, db);
+    if (db > -60.0) quietest = std::min(quietest, db);
+  }
+  EXPECT_GT(silent, 10);
+  EXPECT_GT(loudest - quietest, 20.0);
+  EXPECT_LT(peak, 1.0f);
+}
+
+}  // namespace
