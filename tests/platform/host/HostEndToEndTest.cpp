@@ -19,7 +19,7 @@
 
 namespace {
 
-struct Run {
+struct HostRun {
   int status = -1;
   std::string out;
   std::string err;
@@ -43,10 +43,10 @@ class HostEndToEndTest : public ::testing::Test {
 
   std::string Path(const std::string& name) const { return folder + "/" + name; }
 
-  Run Host(const std::string& arguments) const {
+  HostRun Host(const std::string& arguments) const {
     const std::string command = std::string("'") + MALVOREN_HOST_BINARY + "' " + arguments + " >'" +
                                 Path("stdout.txt") + "' 2>'" + Path("stderr.txt") + "'";
-    Run run;
+    HostRun run;
     const int raw = std::system(command.c_str());
     run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     run.out = Slurp(Path("stdout.txt"));
@@ -104,8 +104,8 @@ TEST_F(HostEndToEndTest, RidesAFileTowardTheTargetInTheInputsFormat) {
   const int rate = 44100;
   const std::vector<float> speech = DemoProgramme::Speech(rate, 8.0);
   WriteWav("speech.wav", speech, rate, WavSampleFormat::kPcm16);
-  const Run run = Host("'" + Path("speech.wav") + "' -o '" + Path("ridden.wav") +
-                       "' --format input --set TargetLevel=-20 --block 256");
+  const HostRun run = Host("'" + Path("speech.wav") + "' -o '" + Path("ridden.wav") +
+                           "' --format input --set TargetLevel=-20 --block 256");
   ASSERT_EQ(run.status, 0) << run.out << run.err;
   for (const char* line : {"set TargetLevel=-20", "input loudness", "output loudness",
                            "gain applied", "latency          0 samples", "wrote"})
@@ -128,8 +128,8 @@ TEST_F(HostEndToEndTest, CompensatesTheLatencyItReports) {
   const std::vector<float> speech = DemoProgramme::Speech(rate, 3.0);
   WriteWav("speech.wav", speech, rate);
   // AB: the programme passes at unity gain, only delayed by the look-ahead.
-  const Run run = Host("'" + Path("speech.wav") + "' -o '" + Path("ridden.wav") +
-                       "' --set AB=on --set PreDelay=50 --block 300");
+  const HostRun run = Host("'" + Path("speech.wav") + "' -o '" + Path("ridden.wav") +
+                           "' --set AB=on --set PreDelay=50 --block 300");
   ASSERT_EQ(run.status, 0) << run.out << run.err;
   EXPECT_NE(run.out.find("(50.0 ms), compensated"), std::string::npos) << run.out;
   EXPECT_EQ(ReadWav("ridden.wav").mSamples, speech);
@@ -139,8 +139,9 @@ TEST_F(HostEndToEndTest, RidesTowardTheSideChainLevel) {
   const int rate = 48000;
   WriteWav("tone.wav", Tone(6.0, 0.4, rate), rate, WavSampleFormat::kPcm24);
   WriteWav("side.wav", Tone(7.0, 0.1, rate), rate);  // 12 dB lower, and longer: cut to length
-  const Run run = Host("'" + Path("tone.wav") + "' --sidechain '" + Path("side.wav") + "' -o '" +
-                       Path("ridden.wav") + "' --set Mode=SideChain2 --set RangeMin=-18");
+  const HostRun run =
+      Host("'" + Path("tone.wav") + "' --sidechain '" + Path("side.wav") + "' -o '" +
+           Path("ridden.wav") + "' --set Mode=SideChain2 --set RangeMin=-18");
   ASSERT_EQ(run.status, 0) << run.out << run.err;
   EXPECT_NE(run.out.find("with side chain"), std::string::npos) << run.out;
   const WavAudio ridden = ReadWav("ridden.wav");
@@ -175,7 +176,7 @@ TEST_F(HostEndToEndTest, BadSettingsFilesAndBundlesFailClearly) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments);
-    const Run run = Host(c.arguments);
+    const HostRun run = Host(c.arguments);
     EXPECT_EQ(run.status, c.status) << run.out << run.err;
     EXPECT_NE(run.err.find(c.expected), std::string::npos) << run.err;
   }
@@ -183,7 +184,7 @@ TEST_F(HostEndToEndTest, BadSettingsFilesAndBundlesFailClearly) {
 }
 
 TEST_F(HostEndToEndTest, TheDemoWritesItsProgrammeAndTheRide) {
-  const Run run = Host("--out-dir '" + Path("demo") + "'");
+  const HostRun run = Host("--out-dir '" + Path("demo") + "'");
   ASSERT_EQ(run.status, 0) << run.out << run.err;
   for (const char* name : {"demo-input.wav", "demo-sidechain.wav", "demo-ridden.wav"}) {
     SCOPED_TRACE(name);
@@ -191,7 +192,7 @@ TEST_F(HostEndToEndTest, TheDemoWritesItsProgrammeAndTheRide) {
     EXPECT_EQ(audio.mSampleRate, 48000);
     EXPECT_EQ(audio.mSamples.size(), 20u * 48000);
   }
-  const Run help = Host("--help");
+  const HostRun help = Host("--help");
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.out.find("Usage: malvoren-host"), std::string::npos);
 }
