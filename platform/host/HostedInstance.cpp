@@ -134,3 +134,18 @@ RideOutcome HostedInstance::Ride(const std::vector<float>& main, const std::vect
   }
   return outcome;
 }
+
+bool HostedInstance::EditorSize(int* width, int* height, std::string* error) {
+  (void)width;
+  (void)height;
+  *error = "the plug-in library cannot show the editor in a host window yet";
+  return false;
+}
+
+bool HostedInstance::OpenEditor(void* windowPort, std::string* error) {
+  (void)windowPort;
+  *error = "the plug-in library cannot show the editor in a host window yet";
+  return false;
+}
+
+void HostedInstance::CloseEditor() {}

@@ -59,6 +59,13 @@ class HostedInstance {
    */
   RideOutcome Ride(const std::vector<float>& main, const std::vector<float>* side);
 
+  /** The editor's width and height in pixels; false with *error when it shows none. */
+  bool EditorSize(int* width, int* height, std::string* error);
+  /** Hands the port of a host window to the instance, which opens its editor view in it. */
+  bool OpenEditor(void* windowPort, std::string* error);
+  /** Takes the window port back: the editor's view closes. */
+  void CloseEditor();
+
   /** The process, or null before Create. */
   CEffectProcessRTAS* Process() const { return mProcess; }
   int SampleRate() const { return mSampleRate; }

@@ -17,6 +17,16 @@ constexpr const char* kLastMidiClientSymbol = "_ZN7rtaslib14LastMidiClientEv";
 constexpr const char* kRegisterBundleSymbol =
     "_ZN5cocoa14RegisterBundleERKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEES7_S7_S7_";
 
+// The window system's calls (the system stand-ins the bundle carries).
+constexpr const char* kNewWindowSymbol = "_ZN6carbon9NewWindowERKNS_10WindowSpecE";
+constexpr const char* kGetWindowPortSymbol = "_Z13GetWindowPortP15OpaqueWindowPtr";
+constexpr const char* kDisposeWindowSymbol = "_Z13DisposeWindowP15OpaqueWindowPtr";
+constexpr const char* kFireTimersSymbol = "_ZN6carbon10FireTimersEv";
+constexpr const char* kDrawViewSymbol = "_ZN6carbon8DrawViewEP16OpaqueControlRefP15CGContextObject";
+constexpr const char* kNewContextSymbol = "_ZN12coregraphics10NewContextEf";
+constexpr const char* kDeleteContextSymbol = "_ZN12coregraphics13DeleteContextEP15CGContextObject";
+constexpr const char* kDrawnImagesSymbol = "_ZN12coregraphics11DrawnImagesEP15CGContextObject";
+
 template <class Function>
 Function Resolve(void* handle, const char* symbol) {
   return reinterpret_cast<Function>(dlsym(handle, symbol));
@@ -50,6 +60,17 @@ bool PlugInBundle::Open(const std::string& bundlePath, std::string* error) {
     Close();
     return false;
   }
+  mWindows.mNewWindow = Resolve<decltype(mWindows.mNewWindow)>(mHandle, kNewWindowSymbol);
+  mWindows.mGetWindowPort =
+      Resolve<decltype(mWindows.mGetWindowPort)>(mHandle, kGetWindowPortSymbol);
+  mWindows.mDisposeWindow =
+      Resolve<decltype(mWindows.mDisposeWindow)>(mHandle, kDisposeWindowSymbol);
+  mWindows.mFireTimers = Resolve<decltype(mWindows.mFireTimers)>(mHandle, kFireTimersSymbol);
+  mWindows.mDrawView = Resolve<decltype(mWindows.mDrawView)>(mHandle, kDrawViewSymbol);
+  mWindows.mNewContext = Resolve<decltype(mWindows.mNewContext)>(mHandle, kNewContextSymbol);
+  mWindows.mDeleteContext =
+      Resolve<decltype(mWindows.mDeleteContext)>(mHandle, kDeleteContextSymbol);
+  mWindows.mDrawnImages = Resolve<decltype(mWindows.mDrawnImages)>(mHandle, kDrawnImagesSymbol);
   mPath = bundlePath;
   // The system knows a bundle by its identifier; resources are in Contents/Resources. A bundle
   // without an editor has no use for the registry and may not carry it.
@@ -82,6 +103,7 @@ void PlugInBundle::Close() {
   mLoadedGroup = nullptr;
   mEngine = nullptr;
   mLastMidiClient = nullptr;
+  mWindows = WindowSystem();
 }
 
 CEffectGroup* PlugInBundle::Group() const { return mLoadedGroup ? mLoadedGroup() : nullptr; }

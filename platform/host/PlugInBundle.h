@@ -4,6 +4,7 @@
 
 #include "BundleInfo.h"
 #include "RtasTypes.h"
+#include "WindowSystem.h"
 
 class CEffectGroup;
 class DirectMidiClient;
@@ -46,6 +47,8 @@ class PlugInBundle {
   rtaslib::EngineScript& Engine() const;
   /** The MIDI client the library registered last, or null. */
   DirectMidiClient* LastMidiClient() const;
+  /** The window system the bundle's editor draws with (incomplete when it has none). */
+  const WindowSystem& Windows() const { return mWindows; }
 
  private:
   using EntryPoint = RtasStatus (*)(void*);
@@ -65,4 +68,5 @@ class PlugInBundle {
   GroupQuery mLoadedGroup = nullptr;
   EngineQuery mEngine = nullptr;
   ClientQuery mLastMidiClient = nullptr;
+  WindowSystem mWindows;
 };

@@ -12,6 +12,7 @@
 #include "CEffectGroup.h"
 #include "CEffectProcessRTAS.h"
 #include "DemoProgramme.h"
+#include "EditorSnapshot.h"
 #include "HostOptions.h"
 #include "HostedInstance.h"
 #include "PlugInBundle.h"
@@ -149,5 +150,17 @@ int main(int argc, char** argv) {
     std::printf("  %d of %d blocks failed to render and are silent\n", ride.mFailedBlocks,
                 ride.mBlocks);
   std::printf("  wrote %s (%s)\n", job.mOutput.c_str(), WavSampleFormatName(job.mOutputFormat));
-  return 0;
+
+  // After the ride, so the scope shows its history.
+  if (job.mPng.empty()) return 0;
+  if (EditorSnapshot::Write(bundle.Windows(), instance, job.mPng, &error)) {
+    std::printf("  wrote %s (the editor after the ride)\n", job.mPng.c_str());
+    return 0;
+  }
+  // The demo goes without its picture; a picture asked for by name is a failure.
+  if (demo) {
+    std::printf("  no editor snapshot: %s\n", error.c_str());
+    return 0;
+  }
+  return Fail("no editor snapshot: " + error);
 }

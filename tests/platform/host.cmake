@@ -1,9 +1,10 @@
 # The stand-in host: its parts on their own, and the host program riding the built bundle.
 pkg_check_modules(HOST_EBUR128 REQUIRED IMPORTED_TARGET libebur128)
+pkg_check_modules(HOST_TEST_PNG REQUIRED IMPORTED_TARGET libpng)
 malvoren_test(host_test
   SOURCES host/BundleInfoTest.cpp host/HostControlSettingsTest.cpp host/HostOptionsTest.cpp
-    host/ProgrammeMeasurementTest.cpp host/WavFileTest.cpp
-  LIBS malvoren_host_core PkgConfig::HOST_EBUR128)
+    host/PngFileTest.cpp host/ProgrammeMeasurementTest.cpp host/WavFileTest.cpp
+  LIBS malvoren_host_core PkgConfig::HOST_EBUR128 PkgConfig::HOST_TEST_PNG)
 
 malvoren_test(host_end_to_end_test
   SOURCES host/HostEndToEndTest.cpp

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+/** Writing an 8-bit RGB image as a PNG file. [any thread] */
+class PngFile {
+ public:
+  /**
+   * Writes width x height pixels, rows top first, three bytes (red, green, blue) per pixel and no
+   * padding, to path (replacing a file there). False with *error when the image is empty or does
+   * not hold that many bytes, or the file cannot be written.
+   */
+  static bool WriteRgb(const std::string& path, int width, int height,
+                       const std::vector<uint8_t>& rgb, std::string* error);
+};
