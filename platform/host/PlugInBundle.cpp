@@ -44,7 +44,9 @@ bool PlugInBundle::Open(const std::string& bundlePath, std::string* error) {
     return false;
   }
   const std::string executable = bundlePath + "/Contents/MacOS/" + mInfo.mExecutable;
-  mHandle = dlopen(executable.c_str(), RTLD_NOW | RTLD_LOCAL);
+  // The bundle's process-wide objects (its bitmap and font caches among them) live until the
+  // process ends, so closing the bundle drops the reference and leaves the code mapped.
+  mHandle = dlopen(executable.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
   if (!mHandle) {
     const char* reason = dlerror();
     *error = "cannot open the bundle's executable: " + std::string(reason ? reason : executable);
