@@ -3,6 +3,7 @@
 # needs none of them.
 add_library(editor_mac STATIC
   ${CMAKE_CURRENT_LIST_DIR}/IGraphicsCarbon.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/IGraphicsCocoa.cpp
   ${CMAKE_CURRENT_LIST_DIR}/IGraphicsMac.cpp
 )
 target_include_directories(editor_mac PUBLIC ${CMAKE_CURRENT_LIST_DIR})

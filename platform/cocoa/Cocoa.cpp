@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <map>
 
+#include "AppKit.h"
 #include "Carbon.h"
 
 const char* const NSCalibratedWhiteColorSpace = "NSCalibratedWhiteColorSpace";
@@ -305,16 +306,20 @@ void NSView::addSubview(NSView* view) {
   if (!view || view == this) return;
   view->retain();
   if (view->mSuperview) view->removeFromSuperview();
+  NSWindow* previous = view->window();
   view->mSuperview = this;
   mSubviews.push_back(view);
+  view->MovedFromWindow(previous);
 }
 
 void NSView::removeFromSuperview() {
   NSView* parent = mSuperview;
   if (!parent) return;
+  NSWindow* previous = window();
   std::vector<NSView*>& siblings = parent->mSubviews;
   siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
   mSuperview = nullptr;
+  MovedFromWindow(previous);
   release();
 }
 
@@ -357,6 +362,7 @@ NSWindow::NSWindow(NSRect contentRect, NSUInteger styleMask, NSBackingStoreType 
 }
 
 NSWindow::~NSWindow() {
+  Forget();
   for (NSWindow* child : mChildren) {
     child->mParent = nullptr;
     child->release();
@@ -544,6 +550,7 @@ int PoolDepth() { return static_cast<int>(TheState().pools.size()); }
 int PoolsDrained() { return TheState().poolsDrained; }
 
 void Reset() {
+  ResetAppKit();
   State& state = TheState();
   RunDelayedPerforms();
   std::vector<NSObject*> leaked;

@@ -11,7 +11,8 @@
 // cursor. Objective-C messages become C++ member functions named after the selector's first part
 // and taking all its arguments; `alloc`/`init…` become `new` (or a static `init…` where the
 // system may answer nil). Reference counts are kept as Cocoa keeps them, so tests can check that
-// every object is released and that autoreleased objects meet a pool. Main thread only.
+// every object is released and that autoreleased objects meet a pool. Main thread only. What the
+// Cocoa front-end adds (events, timers, menus, text fields, drags) is declared in AppKit.h.
 
 using BOOL = signed char;
 constexpr BOOL YES = 1;
@@ -31,6 +32,17 @@ struct NSRange {
   NSUInteger location;
   NSUInteger length;
 };
+/** A selector: the message's name as Objective-C spells it ("onTimer:"). */
+using SEL = const char*;
+/** One UTF-16 code unit. */
+using unichar = unsigned short;
+using NSDragOperation = NSUInteger;
+using NSToolTipTag = NSInteger;
+
+// The AppKit part of the stand-in (AppKit.h).
+class NSDraggingInfo;
+class NSScreen;
+class NSToolTipOwner;
 
 /** Loads Cocoa into a Carbon application; always YES here. */
 BOOL NSApplicationLoad();
@@ -81,11 +93,19 @@ class NSString : public NSObject {
   static NSString* stringWithCString(const char* text, NSStringEncoding encoding);
   /** Autoreleased; nil for a null text. */
   static NSString* stringWithUTF8String(const char* text);
+  /** Autoreleased copy; nil for nil. */
+  static NSString* stringWithString(NSString* text);
   explicit NSString(std::string text) : mText(std::move(text)) {}
 
   const char* UTF8String() const { return mText.c_str(); }
   const char* cString() const { return mText.c_str(); }
-  NSUInteger length() const { return mText.size(); }
+  /** In UTF-16 units, as Cocoa counts. */
+  NSUInteger length() const;
+  /** The UTF-16 unit at index; 0 outside the text (Cocoa would raise). */
+  unichar characterAtIndex(NSUInteger index) const;
+  /** The leading decimal integer after blanks (0 when there is none), clamped to int's range. */
+  int intValue() const;
+  BOOL isEqualToString(NSString* other) const;
   /** The text after the last "/" (a trailing "/" ignored). */
   NSString* lastPathComponent() const;
   /** Without the last component's ".extension". */
@@ -96,7 +116,7 @@ class NSString : public NSObject {
   NSArray* componentsSeparatedByString(NSString* separator) const;
   NSRange rangeOfString(NSString* text) const;
 
- private:
+ protected:
   std::string mText;
 };
 
@@ -107,6 +127,10 @@ class NSArray : public NSObject {
   NSUInteger count() const { return mObjects.size(); }
   /** Null outside the array. */
   NSObject* objectAtIndex(NSUInteger index) const;
+  /** nil for an empty array. */
+  NSObject* firstObject() const;
+  /** The object itself, or a string equal to it. */
+  BOOL containsObject(NSObject* object) const;
 
  protected:
   ~NSArray() override;
@@ -166,10 +190,83 @@ constexpr NSSearchPathDomainMask NSUserDomainMask = 1;
 NSArray* NSSearchPathForDirectoriesInDomains(NSSearchPathDirectory directory,
                                              NSSearchPathDomainMask domains, BOOL expandTilde);
 
+using NSEventType = NSUInteger;
+constexpr NSEventType NSLeftMouseDown = 1;
+constexpr NSEventType NSLeftMouseUp = 2;
+constexpr NSEventType NSRightMouseDown = 3;
+constexpr NSEventType NSRightMouseUp = 4;
+constexpr NSEventType NSMouseMoved = 5;
+constexpr NSEventType NSLeftMouseDragged = 6;
+constexpr NSEventType NSRightMouseDragged = 7;
+constexpr NSEventType NSKeyDown = 10;
+constexpr NSEventType NSApplicationDefined = 15;
+constexpr NSEventType NSScrollWheel = 22;
+constexpr NSUInteger NSShiftKeyMask = 1u << 17;
+constexpr NSUInteger NSControlKeyMask = 1u << 18;
+constexpr NSUInteger NSAlternateKeyMask = 1u << 19;
+constexpr NSUInteger NSCommandKeyMask = 1u << 20;
+
+class NSGraphicsContext;
+
 class NSEvent : public NSObject {
  public:
+  /** What an event carries (AppKit.cpp's helpers fill it for tests). */
+  struct Fields {
+    NSEventType type = 0;
+    /** In the window's base coordinates. */
+    NSPoint location;
+    NSUInteger modifierFlags = 0;
+    double timestamp = 0;
+    NSInteger windowNumber = 0;
+    /** Kept by the event. */
+    NSGraphicsContext* context = nullptr;
+    NSInteger clickCount = 0;
+    unsigned short keyCode = 0;
+    /** UTF-8. */
+    std::string characters;
+    std::string charactersIgnoringModifiers;
+    CGFloat deltaX = 0;
+    CGFloat deltaY = 0;
+    short subtype = 0;
+    NSInteger data1 = 0;
+    NSInteger data2 = 0;
+    /** The Carbon event (EventRef) behind it, owned: released with the event. */
+    void* eventRef = nullptr;
+  };
+
   /** The pointer in screen coordinates, origin at the bottom left (scripted). */
   static NSPoint mouseLocation();
+  /** Autoreleased. */
+  static NSEvent* otherEventWithType(NSEventType type, NSPoint location, NSUInteger modifierFlags,
+                                     double timestamp, NSInteger windowNumber,
+                                     NSGraphicsContext* context, short subtype, NSInteger data1,
+                                     NSInteger data2);
+  explicit NSEvent(Fields fields);
+
+  NSEventType type() const { return mFields.type; }
+  NSPoint locationInWindow() const { return mFields.location; }
+  NSUInteger modifierFlags() const { return mFields.modifierFlags; }
+  double timestamp() const { return mFields.timestamp; }
+  NSInteger windowNumber() const { return mFields.windowNumber; }
+  NSGraphicsContext* context() const { return mFields.context; }
+  NSInteger clickCount() const { return mFields.clickCount; }
+  unsigned short keyCode() const { return mFields.keyCode; }
+  /** Autoreleased. */
+  NSString* characters() const;
+  NSString* charactersIgnoringModifiers() const;
+  CGFloat deltaX() const { return mFields.deltaX; }
+  CGFloat deltaY() const { return mFields.deltaY; }
+  short subtype() const { return mFields.subtype; }
+  NSInteger data1() const { return mFields.data1; }
+  NSInteger data2() const { return mFields.data2; }
+  /** The Carbon event, or null. */
+  const void* eventRef() const { return mFields.eventRef; }
+
+ protected:
+  ~NSEvent() override;
+
+ private:
+  Fields mFields;
 };
 
 class NSGraphicsContext : public NSObject {
@@ -203,14 +300,102 @@ class NSView : public NSObject {
   const std::vector<NSView*>& subviews() const { return mSubviews; }
   NSWindow* window() const;
 
+  // ---- Responder, drawing, tooltips and drags (AppKitViews.cpp) ----
+  // The view stands in for its responder role too: events, actions and the first responder.
+
+  virtual BOOL isOpaque() { return NO; }
+  virtual BOOL acceptsFirstResponder() { return NO; }
+  virtual BOOL acceptsFirstMouse(NSEvent* event) {
+    (void)event;
+    return NO;
+  }
+  virtual BOOL becomeFirstResponder() { return YES; }
+  virtual BOOL resignFirstResponder() { return YES; }
+  /** After the view (or an ancestor) joined or left a window. */
+  virtual void viewDidMoveToWindow() {}
+  /** rect in the view's coordinates. */
+  virtual void drawRect(NSRect rect) { (void)rect; }
+  // Events a view does not take go on to its superview, its next responder.
+  virtual void mouseDown(NSEvent* event) {
+    if (mSuperview) mSuperview->mouseDown(event);
+  }
+  virtual void mouseUp(NSEvent* event) {
+    if (mSuperview) mSuperview->mouseUp(event);
+  }
+  virtual void mouseDragged(NSEvent* event) {
+    if (mSuperview) mSuperview->mouseDragged(event);
+  }
+  virtual void rightMouseDown(NSEvent* event) {
+    if (mSuperview) mSuperview->rightMouseDown(event);
+  }
+  virtual void rightMouseUp(NSEvent* event) {
+    if (mSuperview) mSuperview->rightMouseUp(event);
+  }
+  virtual void rightMouseDragged(NSEvent* event) {
+    if (mSuperview) mSuperview->rightMouseDragged(event);
+  }
+  virtual void mouseMoved(NSEvent* event) {
+    if (mSuperview) mSuperview->mouseMoved(event);
+  }
+  virtual void keyDown(NSEvent* event) {
+    if (mSuperview) mSuperview->keyDown(event);
+  }
+  virtual void scrollWheel(NSEvent* event) {
+    if (mSuperview) mSuperview->scrollWheel(event);
+  }
+  /** Handles an action sent to the view (a menu item's, a timer's); YES when it did. */
+  virtual BOOL tryToPerform(SEL action, NSObject* argument) {
+    (void)action, (void)argument;
+    return NO;
+  }
+  virtual NSDragOperation draggingEntered(NSDraggingInfo* info) {
+    (void)info;
+    return 0;
+  }
+  virtual BOOL performDragOperation(NSDraggingInfo* info) {
+    (void)info;
+    return NO;
+  }
+
+  /** The deepest view under point (in the superview's coordinates), or nil. */
+  NSView* hitTest(NSPoint point);
+  /** from nil: the window's base coordinates. Frames grow upwards, as Cocoa's do. */
+  NSPoint convertPoint(NSPoint point, NSView* from);
+  /** Into the window's base coordinates. */
+  NSPoint convertPointToBase(NSPoint point);
+  void setNeedsDisplayInRect(NSRect rect);
+  void setNeedsDisplay(BOOL flag);
+  void registerForDraggedTypes(NSArray* types);
+  /** The owner is not kept. */
+  NSToolTipTag addToolTipRect(NSRect rect, NSToolTipOwner* owner, void* userData);
+  void removeAllToolTips();
+
+  struct ToolTip {
+    NSRect rect;
+    NSToolTipOwner* owner;
+    void* userData;
+    NSToolTipTag tag;
+  };
+  const std::vector<NSRect>& needsDisplayRects() const { return mNeedsDisplayRects; }
+  int needsDisplayCalls() const { return mNeedsDisplayCalls; }
+  const std::vector<std::string>& registeredDraggedTypes() const { return mDraggedTypes; }
+  const std::vector<ToolTip>& toolTips() const { return mToolTips; }
+
  protected:
   ~NSView() override;
 
  private:
+  /** Tells the view and its subviews when their window changed; a first responder among them
+   * leaves the old window's keyboard. */
+  void MovedFromWindow(NSWindow* previous);
   NSRect mFrame;
   NSView* mSuperview = nullptr;
   std::vector<NSView*> mSubviews;
   NSWindow* mWindow = nullptr;
+  std::vector<NSRect> mNeedsDisplayRects;
+  int mNeedsDisplayCalls = 0;
+  std::vector<std::string> mDraggedTypes;
+  std::vector<ToolTip> mToolTips;
   friend class NSWindow;
 };
 
@@ -255,6 +440,35 @@ class NSWindow : public NSObject {
   /** Runs action on this window after the delay (when a test runs the delayed performs). */
   void performSelector(void (NSWindow::*action)(NSObject*), NSObject* argument, double delay);
 
+  // ---- Keyboard, events and looks (AppKitEvents.cpp) ----
+
+  /**
+   * nil makes the window its own first responder. NO, and no change, for a view of another
+   * window or one that does not accept; the old first responder resigns first.
+   */
+  BOOL makeFirstResponder(NSView* responder);
+  /** nil: the window itself. */
+  NSView* firstResponder() const { return mFirstResponder; }
+  void setAcceptsMouseMovedEvents(BOOL flag) { mAcceptsMouseMoved = flag; }
+  BOOL acceptsMouseMovedEvents() const { return mAcceptsMouseMoved; }
+  /** Only a window that can become key: titled, a Carbon window's wrapper, or one that says so. */
+  void makeKeyWindow();
+  void makeKeyAndOrderFront(NSObject* sender);
+  BOOL isKeyWindow() const;
+  /** Unique per window, from 1. */
+  NSInteger windowNumber();
+  /** The main screen. */
+  NSScreen* screen() const;
+  void setAlphaValue(CGFloat alpha) { mAlpha = alpha; }
+  CGFloat alphaValue() const { return mAlpha; }
+  /**
+   * Routes an event as AppKit does, with it as the application's current event: mouse-downs and
+   * wheels to the view under the pointer (a first click into a window that is not key only when
+   * the view accepts it), drags and mouse-ups to the view that took the mouse-down, mouse moves
+   * (when accepted) and keys to the first responder.
+   */
+  void sendEvent(NSEvent* event);
+
   bool isVisible() const { return mVisible; }
   bool isClosed() const { return mClosed; }
   int displayCount() const { return mDisplayCount; }
@@ -278,6 +492,15 @@ class NSWindow : public NSObject {
   bool mVisible = false;
   bool mClosed = false;
   int mDisplayCount = 0;
+  /** Drops the application's and the event routing's hold on the window. */
+  void Forget();
+  NSView* mFirstResponder = nullptr;
+  /** The view that took the mouse-down, kept until the mouse-up. */
+  NSView* mMouseView = nullptr;
+  BOOL mAcceptsMouseMoved = NO;
+  CGFloat mAlpha = 1;
+  NSInteger mWindowNumber = 0;
+  friend class NSView;
 };
 
 class NSSavePanel : public NSObject {
@@ -430,7 +653,7 @@ int AutoreleasedWithoutPool();
 int PoolDepth();
 int PoolsDrained();
 
-/** Clears the records and the script; drops the objects leaked without a pool. */
+/** Clears the records and the script (AppKit's too); drops the objects leaked without a pool. */
 void Reset();
 
 }  // namespace cocoa
