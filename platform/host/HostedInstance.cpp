@@ -43,7 +43,13 @@ bool HostedInstance::Create(int sampleRate, int blockSize, std::string* error) {
   engine.mVariableQuantum = 1;
   engine.mMaximumQuantum = blockSize;
 
-  mOwned = type->CreateProcess();
+  // A process that fails to build passes its failure on to the library's caller, the host.
+  try {
+    mOwned = type->CreateProcess();
+  } catch (...) {
+    *error = "the effect type could not make a process";
+    return false;
+  }
   mProcess = dynamic_cast<CEffectProcessRTAS*>(mOwned);
   if (!mProcess) {
     delete mOwned;

@@ -6,9 +6,11 @@ malvoren_test(host_test
     host/PngFileTest.cpp host/ProgrammeMeasurementTest.cpp host/WavFileTest.cpp
   LIBS malvoren_host_core PkgConfig::HOST_EBUR128 PkgConfig::HOST_TEST_PNG)
 
+# Threaded: inside the host the plug-in's editor runs its tick thread beside the ride.
 malvoren_test(host_end_to_end_test
   SOURCES host/HostEndToEndTest.cpp
-  LIBS malvoren_host_core)
+  LIBS malvoren_host_core
+  THREADED)
 target_compile_definitions(host_end_to_end_test PRIVATE
   MALVOREN_HOST_BINARY="$<TARGET_FILE:malvoren-host>")
 add_dependencies(host_end_to_end_test malvoren-host)
