@@ -135,6 +135,17 @@ TEST_F(HostEndToEndTest, CompensatesTheLatencyItReports) {
   EXPECT_EQ(ReadWav("ridden.wav").mSamples, speech);
 }
 
+TEST_F(HostEndToEndTest, RidesWithTheTransportPlaying) {
+  const int rate = 48000;
+  WriteWav("tone.wav", Tone(3.0, 0.02, rate), rate);  // -37 dBFS: far below the target
+  // Synchronised to the transport, the plug-in would pass a stopped transport's input through.
+  const HostRun run =
+      Host("'" + Path("tone.wav") + "' -o '" + Path("ridden.wav") + "' --set Sync=on");
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_GT(TailLevelDb(ReadWav("ridden.wav").mSamples, rate / 2),
+            TailLevelDb(Tone(3.0, 0.02, rate), rate / 2) + 6.0);
+}
+
 TEST_F(HostEndToEndTest, RidesTowardTheSideChainLevel) {
   const int rate = 48000;
   WriteWav("tone.wav", Tone(6.0, 0.4, rate), rate, WavSampleFormat::kPcm24);
