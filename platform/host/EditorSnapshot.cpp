@@ -1,6 +1,5 @@
 #include "EditorSnapshot.h"
 
-#include "HostedInstance.h"
 #include "PngFile.h"
 #include "WindowSystem.h"
 
@@ -42,8 +41,8 @@ void CollectViews(ControlRef view, std::vector<ControlRef>* views) {
 
 }  // namespace
 
-bool EditorSnapshot::Capture(const WindowSystem& system, HostedInstance& instance, RgbImage* image,
-                             std::string* error) {
+bool EditorSnapshot::Capture(const WindowSystem& system, EditorWindowClient& instance,
+                             RgbImage* image, std::string* error) {
   if (!system.Complete()) {
     *error = "the bundle brings no window system to show its editor in";
     return false;
@@ -76,7 +75,7 @@ bool EditorSnapshot::Capture(const WindowSystem& system, HostedInstance& instanc
   return captured;
 }
 
-bool EditorSnapshot::Write(const WindowSystem& system, HostedInstance& instance,
+bool EditorSnapshot::Write(const WindowSystem& system, EditorWindowClient& instance,
                            const std::string& path, std::string* error) {
   RgbImage image;
   return Capture(system, instance, &image, error) &&

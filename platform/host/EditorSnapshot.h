@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-class HostedInstance;
 struct WindowSystem;
 
 /** An 8-bit RGB picture, rows top first, no padding. */
@@ -12,6 +11,18 @@ struct RgbImage {
   int mWidth = 0;
   int mHeight = 0;
   std::vector<uint8_t> mPixels;
+};
+
+/** What the host asks of an instance to show its editor in a window of its own. [main thread] */
+class EditorWindowClient {
+ public:
+  virtual ~EditorWindowClient() = default;
+  /** The editor's width and height in pixels; false with *error when it has none to show. */
+  virtual bool EditorSize(int* width, int* height, std::string* error) = 0;
+  /** Hands over the port of a host window; the instance opens its editor's view in it. */
+  virtual bool OpenEditor(void* windowPort, std::string* error) = 0;
+  /** Takes the port back: the editor's view closes. */
+  virtual void CloseEditor() = 0;
 };
 
 /**
@@ -24,9 +35,9 @@ struct RgbImage {
 class EditorSnapshot {
  public:
   /** False with *error when the window system is incomplete or the editor shows nothing. */
-  static bool Capture(const WindowSystem& system, HostedInstance& instance, RgbImage* image,
+  static bool Capture(const WindowSystem& system, EditorWindowClient& instance, RgbImage* image,
                       std::string* error);
   /** Capture, then the picture as a PNG file at path. */
-  static bool Write(const WindowSystem& system, HostedInstance& instance, const std::string& path,
-                    std::string* error);
+  static bool Write(const WindowSystem& system, EditorWindowClient& instance,
+                    const std::string& path, std::string* error);
 };

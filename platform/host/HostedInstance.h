@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "EditorSnapshot.h"
 #include "HostControlSettings.h"
 
 class CEffectProcess;
@@ -27,14 +28,14 @@ struct RideOutcome {
  * host controls set by name, and blocks rendered through the library's render callback with the
  * transport playing. [main thread; the host renders on it too]
  */
-class HostedInstance {
+class HostedInstance : public EditorWindowClient {
  public:
   /** Seconds of audio between two idle calls of the library. */
   static constexpr double kIdleSeconds = 0.05;
 
   explicit HostedInstance(PlugInBundle& bundle) : mBundle(bundle) {}
   /** Deletes the process (and with it the plug-in). */
-  ~HostedInstance();
+  ~HostedInstance() override;
   HostedInstance(const HostedInstance&) = delete;
   HostedInstance& operator=(const HostedInstance&) = delete;
 
@@ -59,12 +60,10 @@ class HostedInstance {
    */
   RideOutcome Ride(const std::vector<float>& main, const std::vector<float>* side);
 
-  /** The editor's width and height in pixels; false with *error when it shows none. */
-  bool EditorSize(int* width, int* height, std::string* error);
-  /** Hands the port of a host window to the instance, which opens its editor view in it. */
-  bool OpenEditor(void* windowPort, std::string* error);
-  /** Takes the window port back: the editor's view closes. */
-  void CloseEditor();
+  // ---- EditorWindowClient: the editor through the library's view calls ----
+  bool EditorSize(int* width, int* height, std::string* error) override;
+  bool OpenEditor(void* windowPort, std::string* error) override;
+  void CloseEditor() override;
 
   /** The process, or null before Create. */
   CEffectProcessRTAS* Process() const { return mProcess; }

@@ -6,6 +6,11 @@ malvoren_test(host_test
     host/PngFileTest.cpp host/ProgrammeMeasurementTest.cpp host/WavFileTest.cpp
   LIBS malvoren_host_core PkgConfig::HOST_EBUR128 PkgConfig::HOST_TEST_PNG)
 
+# The snapshot against the window-system stand-ins linked into the test itself.
+malvoren_test(host_editor_snapshot_test
+  SOURCES host/EditorSnapshotTest.cpp
+  LIBS malvoren_host_core carbon coregraphics corefoundation)
+
 # Threaded: inside the host the plug-in's editor runs its tick thread beside the ride.
 malvoren_test(host_end_to_end_test
   SOURCES host/HostEndToEndTest.cpp
