@@ -16,4 +16,14 @@ class EditorInterface {
   virtual void PaintArea(int left, int top, int right, int bottom) = 0;
   /** The editor's rectangle at the origin; the outputs are left alone without an editor. */
   virtual void GetEditorBounds(short* left, short* top, short* right, short* bottom) = 0;
+  /** Reserved; nothing. */
+  virtual void ReservedOperation1() {}
+  /** Reserved; nothing. */
+  virtual void ReservedOperation2() {}
+  /** Reserved; out = 0. */
+  virtual void ReservedQuery(int first, int second, int* out) {
+    (void)first;
+    (void)second;
+    if (out) *out = 0;
+  }
 };

@@ -114,6 +114,23 @@ class IPlugProcess : public virtual CEffectProcess, public ProcessInterface {
    * the sample rate and the plug-in's reset hook. Nothing without a plug-in.
    */
   void RegisterHostControls() override;
+  // ---- The editor's views: the bridge (`IPlugCustomUI`) is made on the first of these requests
+  // and kept until the process goes. ----
+
+  /** The editor's rectangle, host order (0, 0, height, width); out untouched without a plug-in. */
+  void GetEditorRect(HostRect* out) override;
+  /**
+   * A container view of the editor's size holding one child made by the registered class name
+   * "IPlugDigiView" and bound to the bridge; the host's view tree owns both. Null without a
+   * plug-in, or when the library fails while building the view (a bridge made by this call is
+   * then deleted again, one made before is kept).
+   */
+  CPlugInView* CreateHostView() override;
+  /**
+   * Passes the port on to the library's views, then with a port opens the editor in the port's
+   * window (when a bridge exists); with null closes it and clears the host view's state flag.
+   */
+  void AttachWindowPort(void* port) override;
   /** Closes the editor window, runs the plug-in's resize hook and asks the host to resize. */
   virtual void RequestWindowResize(int width, int height, int flag);
 

@@ -50,6 +50,9 @@ struct EngineScript {
   bool mGrantWithoutClient = false;
   /** Non-zero: the library's group set-up (`CDSPProcessGroup::InitGroup`) fails with this code. */
   RtasStatus mGroupSetUpError = kRtasNoErr;
+  /** Non-zero: building a child view from a description (`CNoResourceView`) fails with this code.
+   */
+  RtasStatus mViewBuildError = kRtasNoErr;
 };
 
 /** The engine's script, to change in place. Set it up before processes run. */

@@ -25,6 +25,11 @@ CCustomView::ViewCreator CreatorOf(const char* className) {
 
 }  // namespace
 
+void CCustomView::Draw(const HostRect& area) {
+  PaintContents(&area);
+  CPlugInView::Draw(area);
+}
+
 void CCustomView::RegisterViewClass(const char* className, ViewCreator creator) {
   if (!className || !creator) return;
   std::lock_guard<std::mutex> hold(Registry().mLock);

@@ -1,12 +1,7 @@
 #pragma once
 
+#include "CPlugInView.h"
 #include "RtasTypes.h"
-
-/** Base of the library's views; the host's view tree owns and deletes them. [main thread] */
-class CPlugInView {
- public:
-  virtual ~CPlugInView() = default;
-};
 
 /**
  * A view whose drawing the plug-in supplies. View classes are registered by name; the library
@@ -18,6 +13,8 @@ class CCustomView : public CPlugInView {
 
   /** The view's draw hook: area in view coordinates, in the host's order (top, left, ...). */
   virtual void PaintContents(const HostRect* area) { (void)area; }
+  /** The host draws area: this view's `PaintContents`, then its children. */
+  void Draw(const HostRect& area) override;
 
   /** Registers creator for className, replacing an earlier one of that name. */
   static void RegisterViewClass(const char* className, ViewCreator creator);

@@ -77,6 +77,22 @@ void CProcess::BaseIdle() {
   for (const PendingMessage& message : delivering) HostSetControl(message.mIndex, message.mValue);
 }
 
+void CProcess::BaseAttachPort(void* port) {
+  mAttachedPort = port;
+  if (mHostViewTree) mHostViewTree->SetPortOfTree(port);
+}
+
+CPlugInView* CProcess::HostCreateView() {
+  // The tree held so far goes only once there is a new one: the process may still point into it.
+  std::unique_ptr<CPlugInView> made(CreateHostView());
+  if (!made) return nullptr;
+  made->SetPortOfTree(mAttachedPort);
+  mHostViewTree = std::move(made);
+  return mHostViewTree.get();
+}
+
+void CProcess::HostDeleteView() { mHostViewTree.reset(); }
+
 void CProcess::ApplyHostValue(int index) { (void)index; }
 
 RtasStatus CProcess::ReportControlAutomatable(int index, short* out) {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "CPlugInView.h"
 #include "CPluginControl.h"
 #include "RtasTypes.h"
 #include "SFicPlugInChunk.h"
@@ -65,6 +66,14 @@ class CProcess {
   uint32_t GetChangeCounter() const { return mChangeCounter; }
   void IncrementChangeCounter() { ++mChangeCounter; }
 
+  /**
+   * The library's part of taking (port) or dropping (null) the window port: the port is kept and
+   * passed on to every view of the tree the host holds for this process.
+   */
+  void BaseAttachPort(void* port);
+  /** The port passed on last, or null. */
+  void* GetAttachedPort() const { return mAttachedPort; }
+
   /** The library's own idle work: in host-message mode, delivers what the host sent back. */
   void BaseIdle();
   /** The library's idle entry: runs the process's idle callback. */
@@ -88,6 +97,14 @@ class CProcess {
   virtual RtasStatus GetControlUnderMouse(HostPoint point, int* out);
   virtual RtasStatus SetControlHighlight(int index, bool on, short color);
   virtual void HostIdle() { BaseIdle(); }
+
+  // The editor's views. The library's defaults: no rectangle, no view, the port passed on only.
+  /** The editor's rectangle, host order; left alone when the process has no editor. */
+  virtual void GetEditorRect(HostRect* out) { (void)out; }
+  /** A new view tree for the plug-in's editor, which the host then owns; null for none. */
+  virtual CPlugInView* CreateHostView() { return nullptr; }
+  /** The host hands over its window port for the editor (or takes it back with null). */
+  virtual void AttachWindowPort(void* port) { BaseAttachPort(port); }
 
   // Settings chunks. The library's defaults: no chunks at all.
   virtual RtasStatus GetChunkCount(int32_t* out);
@@ -120,6 +137,20 @@ class CProcess {
    * bytes 20-23. Empty when either call fails.
    */
   std::vector<uint8_t> HostSaveChunk(uint32_t chunkId);
+  /**
+   * The host shows the plug-in's view: asks the process for a view tree (`CreateHostView`) and
+   * keeps it in place of the tree it held before, which it deletes; the tree gets the port
+   * attached now. The new tree, or null when the process gives none (the host then keeps the
+   * tree it held).
+   */
+  CPlugInView* HostCreateView();
+  /**
+   * The host deletes the view tree it holds. A host takes the port back (`AttachWindowPort` with
+   * null) first: until then the process may still reach into the tree.
+   */
+  void HostDeleteView();
+  /** The view tree the host holds, or null. */
+  CPlugInView* HostView() const { return mHostViewTree.get(); }
 
  protected:
   /** The control index the library treats as the master bypass; 0 for none. */
@@ -139,4 +170,6 @@ class CProcess {
   uint32_t mChangeCounter = 0;
   std::vector<ControlEvent> mSentEvents;
   std::vector<PendingMessage> mPendingMessages;
+  void* mAttachedPort = nullptr;
+  std::unique_ptr<CPlugInView> mHostViewTree;
 };
