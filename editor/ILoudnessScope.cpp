@@ -54,20 +54,20 @@ ILoudnessScope::ILoudnessScope(IPlugBase* plug, int x, int y, IBitmapInfo* bitma
       mPlotHeight(std::max(0, mPlotArea.H())),
       mPlotWidth(std::max(0, mPlotArea.W())),
       mColors{
-          kColorWhite,                 // label text
-          IColor(255, 63, 63, 63),     // 3 dB grid
-          kColorGray,                  // 6 dB grid
-          kColorWhite,                 // 0 dB line and second ticks
-          kColorWhite,                 // first line of every reference line
-          kColorGreen,                 // target
-          kColorWhite,                 // noise
-          kColorRed,                   // range minimum
-          kColorBlue,                  // range maximum
-          kColorYellow,                // idle gain
-          IColor(255, 255, 127, 127),  // input curve
-          IColor(255, 127, 127, 255),  // output curve
-          IColor(255, 127, 255, 127),  // gain curve
-          IColor(255, 255, 255, 127),  // ride curve
+          kColorWhite,        // label text
+          kColorDarkGray,     // 3 dB grid
+          kColorGray,         // 6 dB grid
+          kColorWhite,        // 0 dB line and second ticks
+          kColorWhite,        // first line of every reference line
+          kColorGreen,        // target
+          kColorWhite,        // noise
+          kColorRed,          // range minimum
+          kColorBlue,         // range maximum
+          kColorYellow,       // idle gain
+          kColorLightRed,     // input curve
+          kColorPaleBlue,     // output curve
+          kColorLightGreen,   // gain curve
+          kColorLightYellow,  // ride curve
       } {
   // A bitmap too small for a plot (or none) still gets a history of two places, so a push always
   // lands inside the arrays and the time range stays positive.
