@@ -35,8 +35,6 @@ struct Artwork {
  */
 class MalvorenEditorTest : public MalvorenHostTest {
  protected:
-  static constexpr char kBundleId[] = "com.Quorvanics.rtas.Malvoren";
-
   void SetUp() override {
     MalvorenHostTest::SetUp();
     char folder[] = "/tmp/malvoren-editor-XXXXXX";
@@ -53,12 +51,6 @@ class MalvorenEditorTest : public MalvorenHostTest {
     for (const std::string& extra : mExtraFiles) std::remove(extra.c_str());
     rmdir(mFolder.c_str());
     MalvorenHostTest::TearDown();
-  }
-
-  /** The plug-in's bundle is Malvoren.dpm inside folder. */
-  static void RegisterBundleIn(const std::string& folder) {
-    cocoa::RegisterBundle(kBundleId, folder + "/Malvoren.dpm", folder + "/Malvoren.dpm/Malvoren",
-                          MALVOREN_RESOURCE_DIR);
   }
 
   Malvoren* Plug() const { return mHost->plug; }

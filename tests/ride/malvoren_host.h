@@ -6,10 +6,12 @@
 #include <cstdint>
 #include <memory>
 #include <numbers>
+#include <string>
 #include <vector>
 
 #include "AudioEngine.h"
 #include "CPluginControl.h"
+#include "Cocoa.h"
 #include "DirectMidiClient.h"
 #include "IPlugProcessRTAS.h"
 #include "Malvoren.h"
@@ -111,11 +113,30 @@ class MalvorenHost {
   DirectMidiClient* transport = nullptr;  // the instance's MIDI client, once initialised
 };
 
-/** A fresh host stand-in for every test; hosts render blocks of up to maxBlock frames. */
+/**
+ * A fresh host stand-in for every test; hosts render blocks of up to maxBlock frames. The
+ * plug-in's bundle is known, so every instance builds its editor as it ships: with the bundle's
+ * bitmaps (the checked-in ones), the level scope as wide as its plate. Nothing in these tests
+ * writes beside the bundle; the editor tests give it a folder of their own.
+ */
 class MalvorenHostTest : public ::testing::Test {
  protected:
-  void SetUp() override { ResetHost(512); }
-  void TearDown() override { rtaslib::ResetHost(); }
+  static constexpr char kBundleId[] = "com.Quorvanics.rtas.Malvoren";
+
+  void SetUp() override {
+    RegisterBundleIn("/nonexistent/malvoren-host");
+    ResetHost(512);
+  }
+  void TearDown() override {
+    rtaslib::ResetHost();
+    cocoa::UnregisterBundles();
+  }
+
+  /** The plug-in's bundle is Malvoren.dpm inside folder; takes effect for hosts made afterwards. */
+  static void RegisterBundleIn(const std::string& folder) {
+    cocoa::RegisterBundle(kBundleId, folder + "/Malvoren.dpm", folder + "/Malvoren.dpm/Malvoren",
+                          MALVOREN_RESOURCE_DIR);
+  }
 
   /** Takes effect for hosts made afterwards. */
   static void ResetHost(int maxBlock) {

@@ -1,34 +1,22 @@
 // The parameter-change handler, the bound pairs, the ride-gain automation writer and the saved
-// state, driven through the host stand-in's controls.
+// state, driven through the host stand-in's controls and seen in the plug-in's own editor.
 #include <cstdint>
 #include <limits>
 
+#include "IControl.h"
+#include "IGraphics.h"
 #include "StateChunk.h"
-#include "editor/RecordingGraphics.h"
 #include "malvoren_host.h"
 
 namespace {
 
-/** A control that keeps every value the plug-in gives it. */
-class ValueLogControl : public IControl {
- public:
-  ValueLogControl(IPlugBase* plug, int paramIdx)
-      : IControl(plug, IRECT(10, 10, 40, 40), paramIdx) {}
-  void TakePlugValue(double value) override {
-    taken.push_back(value);
-    IControl::TakePlugValue(value);
+/** The first control of plug's editor bound to param (the layout binds one to each). */
+IControl* ControlOf(const Malvoren& plug, int param) {
+  const WDL_PtrList<IControl>& controls = plug.mAttachedGraphics->mControlList;
+  for (int i = 0; i < controls.GetSize(); ++i) {
+    if (controls.Get(i)->mParamIndex == param) return controls.Get(i);
   }
-  bool Paint(IGraphics*) override { return true; }
-  std::vector<double> taken;
-};
-
-/** An editor adopted by the plug-in, as the constructor would adopt its own, with controls bound to
- * params. */
-RecordingGraphics* AttachEditor(Malvoren& plug, std::initializer_list<int> params) {
-  auto* editor = new RecordingGraphics(&plug);
-  plug.AdoptGraphics(editor);
-  for (int param : params) editor->AddControl(new ValueLogControl(&plug, param));
-  return editor;
+  return nullptr;
 }
 
 int CountEvents(const MalvorenHost& host, ControlEvent::Kind kind, int param) {
@@ -134,11 +122,12 @@ TEST_F(MalvorenParamsTest, CurrentGainFromTheHostIsTakenOnlyInReadMode) {
 }
 
 // A host control quantises the echo of a reported value, so the corrected value comes back a
-// little off; the push must still end, with the pair in order up to that resolution.
+// little off; the push must still end, with the pair in order up to that resolution. The editor's
+// knobs are what the push goes through.
 TEST_F(MalvorenParamsTest, BoundPairsArePushedBackThroughTheControlsAndTheChainEnds) {
-  RecordingGraphics* editor = AttachEditor(*plug, {kLowCut, kHighCut, kRangeMin, kRangeMax});
-  (void)editor;
   const double hz = 2 * Resolution(10, 22000);
+  IControl* lowCutKnob = ControlOf(*plug, kLowCut);
+  ASSERT_NE(lowCutKnob, nullptr);
 
   host->HostSet(kLowCut, 5000.0);
   EXPECT_NEAR(Value(kLowCut), 3400.0, hz);
@@ -146,6 +135,9 @@ TEST_F(MalvorenParamsTest, BoundPairsArePushedBackThroughTheControlsAndTheChainE
   EXPECT_EQ(plug->mLowCut, Value(kLowCut));
   EXPECT_EQ(Value(kHighCut), 3400.0);
   EXPECT_EQ(plug->mHighCut, 3400.0);
+  EXPECT_NEAR(lowCutKnob->mNormValue, plug->GetParam(kLowCut)->ValueToNormalized(3400.0),
+              2 * Resolution(0, 1))
+      << "the knob shows the corrected value";
   Biquad highPass{};
   highPass.SetHighPass(plug->mLowCut, 44100.0);
   for (int i : {0, 1, 4, 5, 8, 9}) EXPECT_EQ(plug->mFilters[i].b0n, highPass.b0n) << i;
@@ -165,16 +157,28 @@ TEST_F(MalvorenParamsTest, BoundPairsArePushedBackThroughTheControlsAndTheChainE
   EXPECT_EQ(plug->mRangeMin, Value(kRangeMin));
 }
 
-TEST_F(MalvorenParamsTest, WithoutBoundControlsThePairStaysAsSet) {
-  host->HostSet(kLowCut, 5000.0);
-  EXPECT_NEAR(plug->mLowCut, 5000.0, 2 * Resolution(10, 22000));
+// The knobs are bound, yet a value that keeps its pair in order is not pushed back: it stays as
+// the host set it, and the host hears nothing more about it.
+TEST_F(MalvorenParamsTest, AValueInOrderWithItsPairStaysAsSet) {
+  host->process->ClearSentEvents();
+  host->HostSet(kLowCut, 2000.0);
+  EXPECT_NEAR(plug->mLowCut, 2000.0, 2 * Resolution(10, 22000));
+  EXPECT_EQ(plug->mLowCut, host->HostValueOf(kLowCut));
   EXPECT_EQ(plug->mHighCut, 3400.0);
+  EXPECT_EQ(CountEvents(*host, ControlEvent::kWrite, kLowCut), 0);
+
+  host->HostSet(kRangeMax, 3.0);
+  EXPECT_NEAR(plug->mRangeMax, 3.0, 2 * Resolution(-24, 24));
+  EXPECT_EQ(plug->mRangeMax, host->HostValueOf(kRangeMax));
+  EXPECT_EQ(plug->mRangeMin, -9.0);
+  EXPECT_EQ(CountEvents(*host, ControlEvent::kWrite, kRangeMax), 0);
 }
 
 TEST_F(MalvorenParamsTest, GuiTimerReportsTheRideGainOncePerTickLimitedToItsRange) {
-  RecordingGraphics* editor = AttachEditor(*plug, {});
-  auto* hidden = new ValueLogControl(plug, kCurrentGain);
-  plug->mGainDisplayControl = editor->AddControl(hidden);
+  ASSERT_GE(plug->mGainDisplayControl, 0);
+  IControl* hidden = plug->mAttachedGraphics->mControlList.Get(plug->mGainDisplayControl);
+  ASSERT_NE(hidden, nullptr);
+  ASSERT_EQ(hidden->mParamIndex, kCurrentGain);
   host->HostSet(kAutomation, kAutomationWrite);
   host->HostSet(kPreDelay, 100.0);
 
@@ -183,11 +187,13 @@ TEST_F(MalvorenParamsTest, GuiTimerReportsTheRideGainOncePerTickLimitedToItsRang
   ASSERT_EQ(plug->mCurrentGain.load(), -144.0);
   ASSERT_TRUE(plug->mAutomationTick.load());
   host->process->ClearSentEvents();
-  hidden->taken.clear();
+  ASSERT_EQ(hidden->mNormValue, 0.5) << "0 dB, as constructed";
+  hidden->mNeedsPaint.store(false);
 
   plug->OnGuiTimer();
-  ASSERT_FALSE(hidden->taken.empty());
-  EXPECT_EQ(hidden->taken.front(), -2.5) << "the hidden control takes the gain unlimited";
+  // The control is handed the gain unlimited, (-144 + 24) / 48, and keeps itself to its own range.
+  EXPECT_EQ(hidden->mNormValue, 0.0);
+  EXPECT_TRUE(hidden->NeedsPaint());
   EXPECT_EQ(Value(kCurrentGain), -24.0);
   EXPECT_EQ(host->HostValueOf(kCurrentGain), -24.0);
   EXPECT_EQ(CountEvents(*host, ControlEvent::kWrite, kCurrentGain), 1);
@@ -197,11 +203,17 @@ TEST_F(MalvorenParamsTest, GuiTimerReportsTheRideGainOncePerTickLimitedToItsRang
   EXPECT_EQ(CountEvents(*host, ControlEvent::kWrite, kCurrentGain), 1)
       << "no second report for one tick";
 
-  // Several blocks between two timer ticks give one report.
+  // Several blocks between two timer ticks give one report; the hidden control shows its gain.
   host->Render(Tone(4096, 0.3), 512);
+  const double gain = plug->mCurrentGain.load();
+  ASSERT_GT(gain, -24.0);
+  ASSERT_LT(gain, 24.0);
   plug->OnGuiTimer();
   plug->OnGuiTimer();
   EXPECT_EQ(CountEvents(*host, ControlEvent::kWrite, kCurrentGain), 2);
+  // Both as the host's echo left them, on its grid.
+  EXPECT_NEAR(hidden->mNormValue, (gain + 24) / 48, 2 * Resolution(0, 1));
+  EXPECT_NEAR(Value(kCurrentGain), gain, 2 * Resolution(-24, 24));
 
   host->HostSet(kAutomation, kAutomationOff);
   host->process->ClearSentEvents();
@@ -238,19 +250,22 @@ TEST_F(MalvorenParamsTest, SavedStateRestoresEveryParameterWithTheBoundPairsInOr
   ASSERT_TRUE(plug->WriteState(&state));
   ASSERT_EQ(state.Size(), kNumParams * 8);
 
-  for (bool withEditor : {false, true}) {
+  {
+    // The restoring instance has its own editor, whose knobs would push a pair restored out of
+    // order back through the host.
     MalvorenHost restored;
     restored.Initialize(44100);
     Malvoren& copy = *restored.plug;
-    if (withEditor) AttachEditor(copy, {kLowCut, kHighCut, kRangeMin, kRangeMax});
     EXPECT_EQ(copy.ReadState(&state, 0), kNumParams * 8);
 
-    // Through the editor the pairs are pushed once more, through the host's quantisation.
-    const double tolerance = withEditor ? 1e-4 : 0.0;
-    EXPECT_NEAR(copy.mLowCut, plug->mLowCut, tolerance) << withEditor;
-    EXPECT_NEAR(copy.mHighCut, plug->mHighCut, tolerance) << withEditor;
-    EXPECT_NEAR(copy.mRangeMin, plug->mRangeMin, tolerance) << withEditor;
-    EXPECT_NEAR(copy.mRangeMax, plug->mRangeMax, tolerance) << withEditor;
+    EXPECT_EQ(copy.mLowCut, plug->mLowCut);
+    EXPECT_EQ(copy.mHighCut, plug->mHighCut);
+    EXPECT_EQ(copy.mRangeMin, plug->mRangeMin);
+    EXPECT_EQ(copy.mRangeMax, plug->mRangeMax);
+    for (int param : {kLowCut, kHighCut, kRangeMin, kRangeMax}) {
+      EXPECT_EQ(ControlOf(copy, param)->mNormValue, copy.GetParam(param)->CurrentNormalized())
+          << "the knob shows the restored value of " << param;
+    }
     EXPECT_NEAR(copy.mLowCut, 5000.0, 1e-4);
     EXPECT_NEAR(copy.mRangeMin, 12.0, 1e-4);
     EXPECT_EQ(copy.mPreDelay, plug->mPreDelay);

@@ -1,25 +1,17 @@
 // The plug-in's feed of the level scope: points, references, view settings, clearing and dirty
-// marks, with a scope control in an adopted editor as the layout places one.
+// marks, seen in the scope of the plug-in's own editor.
+#include "IGraphics.h"
 #include "ILoudnessScope.h"
-#include "editor/RecordingGraphics.h"
 #include "malvoren_host.h"
 
 namespace {
 
-/**
- * Gives plug an editor with a level scope whose history holds 200 points, registered as the
- * layout registers its scope.
- */
-ILoudnessScope* AttachScope(Malvoren& plug) {
-  auto* editor = new RecordingGraphics(&plug);
-  plug.AdoptGraphics(editor);
-  IBitmapInfo plate;
-  plate.width = 240;
-  plate.height = 160;
-  auto* scope = new ILoudnessScope(&plug, 0, 200, &plate, 100.0);
-  plug.mScope = scope;
-  plug.mScopeControl = editor->AddControl(scope);
-  return scope;
+/** The level scope of plug's editor, as the layout placed it. */
+ILoudnessScope* ScopeOf(const Malvoren& plug) {
+  EXPECT_NE(plug.mScope, nullptr);
+  EXPECT_EQ(plug.mAttachedGraphics->mControlList.Get(plug.mScopeControl),
+            static_cast<IControl*>(plug.mScope));
+  return plug.mScope;
 }
 
 class MalvorenScopeTest : public MalvorenHostTest {
@@ -29,8 +21,10 @@ class MalvorenScopeTest : public MalvorenHostTest {
     host = std::make_unique<MalvorenHost>();
     host->Initialize(44100);
     plug = host->plug;
-    scope = AttachScope(*plug);
-    editor = static_cast<RecordingGraphics*>(plug->mAttachedGraphics);
+    editor = plug->mAttachedGraphics;
+    scope = ScopeOf(*plug);
+    ASSERT_NE(scope, nullptr);
+    ASSERT_GT(scope->mCapacity, 100) << "a history as wide as the scope's plate";
   }
   void TearDown() override {
     host.reset();
@@ -46,7 +40,7 @@ class MalvorenScopeTest : public MalvorenHostTest {
 
   std::unique_ptr<MalvorenHost> host;
   Malvoren* plug = nullptr;
-  RecordingGraphics* editor = nullptr;
+  IGraphics* editor = nullptr;
   ILoudnessScope* scope = nullptr;
 };
 
@@ -66,7 +60,7 @@ TEST_F(MalvorenScopeTest, LongBlockAddsOnePoint) {
   ResetHost(16384);
   MalvorenHost longBlocks;
   longBlocks.Initialize(44100);
-  ILoudnessScope* longScope = AttachScope(*longBlocks.plug);
+  ILoudnessScope* longScope = ScopeOf(*longBlocks.plug);
   longBlocks.RenderBlock(Tone(10000, 0.3).data(), nullptr, 10000);
   EXPECT_EQ(longScope->mCount.load(), 1);
 }
@@ -137,9 +131,11 @@ TEST_F(MalvorenScopeTest, ScopeResetClearsOnlyOnAClickInTheEditor) {
   ASSERT_GT(points, 0);
   host->HostSet(kScopeReset, 1);
   EXPECT_EQ(Points(), points) << "from the host: no effect";
-  editor->mMouseIsDown = true;
-  plug->SetParameterFromGUI(kScopeReset, 0.0);
-  editor->mMouseIsDown = false;
+  // A click on the reset switch, through the editor's input dispatch.
+  IMouseMod mod;
+  mod.left = true;
+  editor->DispatchMouseDown(935, 485, &mod);
+  editor->DispatchMouseUp(935, 485, &mod);
   EXPECT_EQ(Points(), 0);
 }
 
@@ -156,7 +152,7 @@ TEST_F(MalvorenScopeTest, HostIdleMarksTheScopeAndWaveLabActivationClearsItWithS
   MalvorenHost wavelab;
   wavelab.plug->SetHost("WaveLab", 0);
   wavelab.Initialize(44100);
-  ILoudnessScope* wavelabScope = AttachScope(*wavelab.plug);
+  ILoudnessScope* wavelabScope = ScopeOf(*wavelab.plug);
   wavelab.Render(Tone(44100, 0.3), 512);
   ASSERT_GT(wavelabScope->mCount.load(), 0);
   wavelab.plug->OnActivationChange(true);

@@ -1,23 +1,16 @@
 // The plug-in's threads together: the host's audio thread riding and feeding the level scope
-// while the main thread runs the editor's timer hook, paints the scope, makes the host's idle call
-// and changes parameters from the host; and constructions on two threads at once. Meant for
-// ThreadSanitizer.
+// while the main thread runs the editor's redraw ticks (the timer hook, then a redraw of what is
+// dirty, the scope among it), makes the host's idle call and changes parameters from the host;
+// and constructions on two threads at once. Meant for ThreadSanitizer.
 #include <atomic>
 #include <thread>
 
+#include "IGraphics.h"
 #include "ILoudnessScope.h"
 #include "PlugInstanceFactory.h"
-#include "editor/RecordingGraphics.h"
 #include "malvoren_host.h"
 
 namespace {
-
-class StandInControl : public IControl {
- public:
-  StandInControl(IPlugBase* plug, int paramIdx)
-      : IControl(plug, IRECT(0, 200, 100, 300), paramIdx) {}
-  bool Paint(IGraphics*) override { return true; }
-};
 
 class MalvorenThreadsTest : public MalvorenHostTest {};
 
@@ -25,15 +18,10 @@ TEST_F(MalvorenThreadsTest, AudioThreadRidesWhileTheMainThreadAutomatesAndIdles)
   MalvorenHost host;
   host.Initialize(44100);
   Malvoren& plug = *host.plug;
-  auto* editor = new RecordingGraphics(&plug);
-  plug.AdoptGraphics(editor);
-  plug.mGainDisplayControl = editor->AddControl(new StandInControl(&plug, kCurrentGain));
-  IBitmapInfo plate;
-  plate.width = 240;
-  plate.height = 160;
-  auto* scope = new ILoudnessScope(&plug, 0, 200, &plate, 100.0);
-  plug.mScope = scope;
-  plug.mScopeControl = editor->AddControl(scope);
+  IGraphics* editor = plug.mAttachedGraphics;
+  ILoudnessScope* scope = plug.mScope;
+  ASSERT_NE(scope, nullptr);
+  ASSERT_GE(plug.mGainDisplayControl, 0);
   host.HostSet(kAutomation, kAutomationWrite);
   host.HostSet(kPreDelay, 20.0);
 
@@ -44,9 +32,15 @@ TEST_F(MalvorenThreadsTest, AudioThreadRidesWhileTheMainThreadAutomatesAndIdles)
     done.store(true);
   });
   int changes = 0;
+  int redraws = 0;
   while (!done.load()) {
-    plug.OnGuiTimer();
-    scope->Paint(editor);
+    // One redraw-timer tick of an open view, as the front-ends run it.
+    editor->RunPlugTimerHook();
+    IRECT dirty;
+    if (editor->CollectDirtyArea(&dirty)) {
+      editor->RedrawArea(&dirty);
+      ++redraws;
+    }
     plug.OnHostIdle();
     host.HostSet(kTargetLevel, -18.0 - (changes % 6));
     host.HostSet(kYScale, (changes++ % 10) / 10.0);
@@ -54,6 +48,7 @@ TEST_F(MalvorenThreadsTest, AudioThreadRidesWhileTheMainThreadAutomatesAndIdles)
   }
   audio.join();
   EXPECT_GT(changes, 0);
+  EXPECT_GT(redraws, 0);
   EXPECT_GT(scope->mCount.load(), 0);
   EXPECT_GE(plug.GetParam(kCurrentGain)->mCurrent, -24.0);
   EXPECT_LE(plug.GetParam(kCurrentGain)->mCurrent, 24.0);
