@@ -5,6 +5,7 @@
 #include "AudioEngine.h"
 #include "CEffectGroup.h"
 #include "CEffectProcessRTAS.h"
+#include "CPlugInView.h"
 #include "DirectMidiClient.h"
 #include "PlugInBundle.h"
 
@@ -17,7 +18,11 @@ constexpr double kTransportTempo = 120.0;
 
 }  // namespace
 
-HostedInstance::~HostedInstance() { delete mOwned; }
+HostedInstance::~HostedInstance() {
+  // The host's view tree goes before the process that made it.
+  if (mProcess) mProcess->HostDeleteView();
+  delete mOwned;
+}
 
 bool HostedInstance::Create(int sampleRate, int blockSize, std::string* error) {
   CEffectGroup* group = mBundle.Group();
@@ -142,16 +147,28 @@ RideOutcome HostedInstance::Ride(const std::vector<float>& main, const std::vect
 }
 
 bool HostedInstance::EditorSize(int* width, int* height, std::string* error) {
-  (void)width;
-  (void)height;
-  *error = "the plug-in library cannot show the editor in a host window yet";
-  return false;
+  HostRect rect;
+  mProcess->GetEditorRect(&rect);
+  if (rect.right <= rect.left || rect.bottom <= rect.top) {
+    *error = "the plug-in has no editor to show";
+    return false;
+  }
+  *width = rect.right - rect.left;
+  *height = rect.bottom - rect.top;
+  return true;
 }
 
 bool HostedInstance::OpenEditor(void* windowPort, std::string* error) {
-  (void)windowPort;
-  *error = "the plug-in library cannot show the editor in a host window yet";
-  return false;
+  if (!mProcess->HostCreateView()) {
+    *error = "the plug-in gives no view for its editor";
+    return false;
+  }
+  mProcess->AttachWindowPort(windowPort);
+  return true;
 }
 
-void HostedInstance::CloseEditor() {}
+void HostedInstance::CloseEditor() {
+  // The port goes back before the view tree: until then the editor may still reach into it.
+  mProcess->AttachWindowPort(nullptr);
+  mProcess->HostDeleteView();
+}

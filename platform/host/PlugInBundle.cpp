@@ -26,6 +26,7 @@ constexpr const char* kDrawViewSymbol = "_ZN6carbon8DrawViewEP16OpaqueControlRef
 constexpr const char* kNewContextSymbol = "_ZN12coregraphics10NewContextEf";
 constexpr const char* kDeleteContextSymbol = "_ZN12coregraphics13DeleteContextEP15CGContextObject";
 constexpr const char* kDrawnImagesSymbol = "_ZN12coregraphics11DrawnImagesEP15CGContextObject";
+constexpr const char* kResetWindowsSymbol = "_ZN6carbon5ResetEv";
 
 template <class Function>
 Function Resolve(void* handle, const char* symbol) {
@@ -73,6 +74,7 @@ bool PlugInBundle::Open(const std::string& bundlePath, std::string* error) {
   mWindows.mDeleteContext =
       Resolve<decltype(mWindows.mDeleteContext)>(mHandle, kDeleteContextSymbol);
   mWindows.mDrawnImages = Resolve<decltype(mWindows.mDrawnImages)>(mHandle, kDrawnImagesSymbol);
+  mWindows.mReset = Resolve<decltype(mWindows.mReset)>(mHandle, kResetWindowsSymbol);
   mPath = bundlePath;
   // The system knows a bundle by its identifier; resources are in Contents/Resources. A bundle
   // without an editor has no use for the registry and may not carry it.

@@ -19,6 +19,8 @@ struct WindowSystem {
   decltype(&coregraphics::NewContext) mNewContext = nullptr;
   decltype(&coregraphics::DeleteContext) mDeleteContext = nullptr;
   decltype(&coregraphics::DrawnImages) mDrawnImages = nullptr;
+  /** The host is done with its windows: the system frees what they and their views left. */
+  decltype(&carbon::Reset) mReset = nullptr;
 
   bool Complete() const {
     return mNewWindow && mGetWindowPort && mDisposeWindow && mFireTimers && mDrawView &&

@@ -25,6 +25,12 @@ constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
 constexpr int kDemoSampleRate = 48000;
 
+#if defined(__SANITIZE_ADDRESS__)
+// fontconfig, which the plug-in's text drawing loads, loses a few hundred bytes while parsing its
+// configuration, once per process; the leak checker is told so that it reports only ours.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+#endif
+
 int Fail(const std::string& message, int status = kExitFailure) {
   std::fprintf(stderr, "malvoren-host: %s\n", message.c_str());
   return status;
@@ -94,28 +100,10 @@ bool PrepareDemoJob(const HostOptions& options, Job* job, std::string* error) {
   return true;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  const std::vector<std::string> args(argv + 1, argv + argc);
-  HostOptions options;
+// Inserts one instance, rides the job through it, writes and reports; the exit status.
+int RideWith(PlugInBundle& bundle, const HostOptions& options, const Job& job, bool demo) {
   std::string error;
-  if (!HostOptions::Parse(args, MALVOREN_BUNDLE_PATH, &options, &error))
-    return Fail(error + " (see --help)", kExitUsage);
-  if (options.mHelp) {
-    std::fputs(HostOptions::Usage("malvoren-host").c_str(), stdout);
-    return 0;
-  }
-
-  Job job;
-  const bool demo = options.mInput.empty();
-  if (!(demo ? PrepareDemoJob(options, &job, &error) : PrepareFileJob(options, &job, &error)))
-    return Fail(error);
   const int rate = job.mInput.mSampleRate;
-
-  PlugInBundle bundle;
-  if (!bundle.Open(options.mBundle, &error) || !bundle.Load(&error))
-    return Fail(options.mBundle + ": " + error);
   HostedInstance instance(bundle);
   if (!instance.Create(rate, options.mBlockSize, &error)) return Fail(error);
   std::vector<std::string> applied;
@@ -163,4 +151,30 @@ int main(int argc, char** argv) {
     return 0;
   }
   return Fail("no editor snapshot: " + error);
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  HostOptions options;
+  std::string error;
+  if (!HostOptions::Parse(args, MALVOREN_BUNDLE_PATH, &options, &error))
+    return Fail(error + " (see --help)", kExitUsage);
+  if (options.mHelp) {
+    std::fputs(HostOptions::Usage("malvoren-host").c_str(), stdout);
+    return 0;
+  }
+
+  Job job;
+  const bool demo = options.mInput.empty();
+  if (!(demo ? PrepareDemoJob(options, &job, &error) : PrepareFileJob(options, &job, &error)))
+    return Fail(error);
+
+  PlugInBundle bundle;
+  if (!bundle.Open(options.mBundle, &error) || !bundle.Load(&error))
+    return Fail(options.mBundle + ": " + error);
+  const int status = RideWith(bundle, options, job, demo);
+  // The host is done with its windows; the instance and its editor are gone.
+  if (bundle.Windows().mReset) bundle.Windows().mReset();
+  return status;
 }

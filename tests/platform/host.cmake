@@ -14,7 +14,7 @@ malvoren_test(host_editor_snapshot_test
 # Threaded: inside the host the plug-in's editor runs its tick thread beside the ride.
 malvoren_test(host_end_to_end_test
   SOURCES host/HostEndToEndTest.cpp
-  LIBS malvoren_host_core
+  LIBS malvoren_host_core PkgConfig::HOST_TEST_PNG
   THREADED)
 target_compile_definitions(host_end_to_end_test PRIVATE
   MALVOREN_HOST_BINARY="$<TARGET_FILE:malvoren-host>")

@@ -2,10 +2,13 @@
 // what it says it writes.
 
 #include <gtest/gtest.h>
+#include <png.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <numbers>
@@ -15,6 +18,7 @@
 
 #include "DemoProgramme.h"
 #include "ProgrammeLoudness.h"
+#include "ScratchFolder.h"
 #include "WavFile.h"
 
 namespace {
@@ -34,14 +38,7 @@ std::string Slurp(const std::string& path) {
 
 class HostEndToEndTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    folder = ::testing::TempDir() + "/host_end_to_end_" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
-  }
-
-  std::string Path(const std::string& name) const { return folder + "/" + name; }
+  std::string Path(const std::string& name) const { return scratch.Path(name); }
 
   HostRun Host(const std::string& arguments) const {
     const std::string command = std::string("'") + MALVOREN_HOST_BINARY + "' " + arguments + " >'" +
@@ -67,7 +64,7 @@ class HostEndToEndTest : public ::testing::Test {
     return audio;
   }
 
-  std::string folder;
+  ScratchFolder scratch{"host_end_to_end"};
 };
 
 std::vector<float> Tone(double seconds, double amplitude, int rate) {
@@ -75,6 +72,35 @@ std::vector<float> Tone(double seconds, double amplitude, int rate) {
   for (size_t i = 0; i < out.size(); ++i)
     out[i] = float(amplitude * std::sin(2 * std::numbers::pi * 997.0 * double(i) / rate));
   return out;
+}
+
+struct Picture {
+  int width = 0;
+  int height = 0;
+  std::vector<uint8_t> rgb;
+  /** Distinct colours, counted up to a few. */
+  int Colours() const {
+    std::vector<uint32_t> seen;
+    for (size_t i = 0; i + 2 < rgb.size() && seen.size() < 16; i += 3) {
+      const uint32_t colour = uint32_t(rgb[i]) << 16 | uint32_t(rgb[i + 1]) << 8 | rgb[i + 2];
+      if (std::find(seen.begin(), seen.end(), colour) == seen.end()) seen.push_back(colour);
+    }
+    return static_cast<int>(seen.size());
+  }
+};
+
+Picture ReadPng(const std::string& path) {
+  Picture picture;
+  png_image image;
+  std::memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) return picture;
+  image.format = PNG_FORMAT_RGB;
+  picture.rgb.resize(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, picture.rgb.data(), 0, nullptr)) return Picture();
+  picture.width = static_cast<int>(image.width);
+  picture.height = static_cast<int>(image.height);
+  return picture;
 }
 
 // Mean distance in dB of the 400 ms mean-square levels above -60 dBFS from target.
@@ -104,8 +130,9 @@ TEST_F(HostEndToEndTest, RidesAFileTowardTheTargetInTheInputsFormat) {
   const int rate = 44100;
   const std::vector<float> speech = DemoProgramme::Speech(rate, 8.0);
   WriteWav("speech.wav", speech, rate, WavSampleFormat::kPcm16);
-  const HostRun run = Host("'" + Path("speech.wav") + "' -o '" + Path("ridden.wav") +
-                           "' --format input --set TargetLevel=-20 --block 256");
+  const HostRun run =
+      Host("'" + Path("speech.wav") + "' -o '" + Path("ridden.wav") + "' --png '" +
+           Path("editor.png") + "' --format input --set TargetLevel=-20 --block 256");
   ASSERT_EQ(run.status, 0) << run.out << run.err;
   for (const char* line : {"set TargetLevel=-20", "input loudness", "output loudness",
                            "gain applied", "latency          0 samples", "wrote"})
@@ -121,6 +148,11 @@ TEST_F(HostEndToEndTest, RidesAFileTowardTheTargetInTheInputsFormat) {
   EXPECT_LT(after, before - 2.0) << "before " << before << " dB, after " << after << " dB";
   EXPECT_LT(ProgrammeLoudness::Range(ridden.mSamples, rate),
             ProgrammeLoudness::Range(input.mSamples, rate));
+
+  const Picture editor = ReadPng(Path("editor.png"));
+  EXPECT_EQ(editor.width, 1008);
+  EXPECT_EQ(editor.height, 584);
+  EXPECT_GT(editor.Colours(), 8);
 }
 
 TEST_F(HostEndToEndTest, CompensatesTheLatencyItReports) {
@@ -184,6 +216,7 @@ TEST_F(HostEndToEndTest, BadSettingsFilesAndBundlesFailClearly) {
       {ride + "--bundle '" + Path("nowhere") + "'", 1, "not a bundle"},
       {ride + "--bundle '" + Path("Fake.bundle") + "'", 1, "cannot open the bundle's executable"},
       {"'" + Path("tone.wav") + "' -o '" + Path("no/folder/out.wav") + "'", 1, "cannot write"},
+      {ride + "--png '" + Path("no/folder/editor.png") + "'", 1, "no editor snapshot"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments);
@@ -191,7 +224,6 @@ TEST_F(HostEndToEndTest, BadSettingsFilesAndBundlesFailClearly) {
     EXPECT_EQ(run.status, c.status) << run.out << run.err;
     EXPECT_NE(run.err.find(c.expected), std::string::npos) << run.err;
   }
-  EXPECT_FALSE(std::filesystem::exists(Path("out.wav")));
 }
 
 TEST_F(HostEndToEndTest, TheDemoWritesItsProgrammeAndTheRide) {
@@ -203,6 +235,9 @@ TEST_F(HostEndToEndTest, TheDemoWritesItsProgrammeAndTheRide) {
     EXPECT_EQ(audio.mSampleRate, 48000);
     EXPECT_EQ(audio.mSamples.size(), 20u * 48000);
   }
+  EXPECT_NE(run.out.find("wrote " + Path("demo") + "/demo-editor.png"), std::string::npos)
+      << run.out;
+  EXPECT_EQ(ReadPng(Path("demo/demo-editor.png")).width, 1008);
   const HostRun help = Host("--help");
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.out.find("Usage: malvoren-host"), std::string::npos);

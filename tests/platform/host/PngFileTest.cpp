@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "PngFile.h"
+#include "ScratchFolder.h"
 
 namespace {
 
@@ -23,7 +24,8 @@ bool ReadRgb(const std::string& path, int* width, int* height, std::vector<uint8
 }
 
 TEST(PngFileTest, WritesTheRowsTopFirst) {
-  const std::string path = ::testing::TempDir() + "/png_file_test.png";
+  ScratchFolder folder("png_file_test");
+  const std::string path = folder.Path("picture.png");
   const std::vector<uint8_t> pixels = {255, 0, 0, 0, 255, 0, 0, 0, 255,  // top row
                                        1,   2, 3, 4, 5,   6, 7, 8, 9};   // bottom row
   std::string error;
@@ -37,13 +39,13 @@ TEST(PngFileTest, WritesTheRowsTopFirst) {
 }
 
 TEST(PngFileTest, RefusesImagesThatDoNotAddUpAndPathsItCannotWrite) {
+  ScratchFolder folder("png_file_test");
   std::string error;
-  EXPECT_FALSE(PngFile::WriteRgb(::testing::TempDir() + "/short.png", 3, 2,
-                                 std::vector<uint8_t>(17), &error));
+  EXPECT_FALSE(PngFile::WriteRgb(folder.Path("short.png"), 3, 2, std::vector<uint8_t>(17), &error));
   EXPECT_NE(error.find("no image"), std::string::npos) << error;
-  EXPECT_FALSE(PngFile::WriteRgb(::testing::TempDir() + "/empty.png", 0, 0, {}, &error));
-  EXPECT_FALSE(PngFile::WriteRgb(::testing::TempDir() + "/no/such/folder.png", 1, 1,
-                                 std::vector<uint8_t>(3), &error));
+  EXPECT_FALSE(PngFile::WriteRgb(folder.Path("empty.png"), 0, 0, {}, &error));
+  EXPECT_FALSE(
+      PngFile::WriteRgb(folder.Path("no/such/folder.png"), 1, 1, std::vector<uint8_t>(3), &error));
   EXPECT_NE(error.find("no/such/folder.png"), std::string::npos) << error;
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ScratchFolder.h"
 #include "WavFile.h"
 
 namespace {
@@ -244,9 +245,9 @@ TEST(WavFileTest, BadFilesGiveAClearError) {
 }
 
 TEST(WavFileTest, FileErrorsNameThePath) {
-  const std::string folder = ::testing::TempDir() + "/wav_file_test";
-  std::filesystem::create_directories(folder);
-  const std::string path = folder + "/tone.wav";
+  ScratchFolder scratch("wav_file_test");
+  const std::string& folder = scratch.Path();
+  const std::string path = scratch.Path("tone.wav");
   std::string error;
   ASSERT_TRUE(WavFile::Write(path, {0.5f, -0.5f}, 48000, WavSampleFormat::kPcm24, &error)) << error;
   WavAudio audio;
