@@ -5,8 +5,6 @@ cd "$(dirname "$0")/.."
 ./tools/setup.sh
 cmake -S . -B build -G Ninja >/dev/null
 cmake --build build -j "$(nproc)"
-if [ ! -x build/platform/host/malvoren-host ]; then
-  echo "demo: the stand-in host arrives with the host adapter; it is not built yet." >&2
-  exit 1
-fi
+# Without arguments the host rides its demo programme and writes out/demo-*.wav and the editor's
+# snapshot; any arguments are the host's own (see --help).
 exec build/platform/host/malvoren-host "$@"
