@@ -3,8 +3,8 @@
 # torn down.
 malvoren_test(malvoren_layout_test
   SOURCES
-    ${CMAKE_CURRENT_LIST_DIR}/malvoren_layout_test.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/malvoren_preset_dump_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/MalvorenLayoutTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/MalvorenPresetDumpTest.cpp
   LIBS malvoren
   THREADED)
 target_compile_definitions(malvoren_layout_test PRIVATE

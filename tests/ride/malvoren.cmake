@@ -2,14 +2,14 @@
 # from the checked-in bitmaps.
 malvoren_test(malvoren_test
   SOURCES
-    ${CMAKE_CURRENT_LIST_DIR}/malvoren_construction_test.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/malvoren_audio_test.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/malvoren_params_test.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/malvoren_scope_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/MalvorenConstructionTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/MalvorenAudioTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/MalvorenParamChangeTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/MalvorenScopeTest.cpp
   LIBS malvoren)
 
 malvoren_test(malvoren_threads_test
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/malvoren_threads_test.cpp
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/MalvorenThreadsTest.cpp
   LIBS malvoren
   THREADED)
 

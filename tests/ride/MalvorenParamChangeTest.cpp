@@ -5,8 +5,8 @@
 
 #include "IControl.h"
 #include "IGraphics.h"
+#include "MalvorenHost.h"
 #include "StateChunk.h"
-#include "malvoren_host.h"
 
 namespace {
 
@@ -29,7 +29,7 @@ int CountEvents(const MalvorenHost& host, ControlEvent::Kind kind, int param) {
 // One step of a host control over a range, in plain units.
 double Resolution(double lowest, double highest) { return (highest - lowest) / 4294967295.0; }
 
-class MalvorenParamsTest : public MalvorenHostTest {
+class MalvorenParamChangeTest : public MalvorenHostTest {
  protected:
   void SetUp() override {
     MalvorenHostTest::SetUp();
@@ -47,7 +47,7 @@ class MalvorenParamsTest : public MalvorenHostTest {
   Malvoren* plug = nullptr;
 };
 
-TEST_F(MalvorenParamsTest, SensitivityCountsInWholeMillisecondsAndOnlyAChangeResets) {
+TEST_F(MalvorenParamChangeTest, SensitivityCountsInWholeMillisecondsAndOnlyAChangeResets) {
   host->Render(Tone(8192, 0.3), 512);
   const double smoothed = plug->mSmoothedGain;
   const double smoothing = plug->mSmoothing;
@@ -68,7 +68,7 @@ TEST_F(MalvorenParamsTest, SensitivityCountsInWholeMillisecondsAndOnlyAChangeRes
   EXPECT_EQ(plug->mMainMeter.ms, 0.0);
 }
 
-TEST_F(MalvorenParamsTest, PreDelaySetsEveryLineResetsTheRideAndWantsTheLatency) {
+TEST_F(MalvorenParamChangeTest, PreDelaySetsEveryLineResetsTheRideAndWantsTheLatency) {
   host->Render(Tone(4096, 0.3), 512);
   ASSERT_NE(plug->mSmoothedGain, 0.0);
   host->SetExactly(kPreDelay, 100.0);
@@ -83,7 +83,7 @@ TEST_F(MalvorenParamsTest, PreDelaySetsEveryLineResetsTheRideAndWantsTheLatency)
   EXPECT_EQ(plug->mWantedLatency, 4800);
 }
 
-TEST_F(MalvorenParamsTest, AutomationWriteHoldsAGestureOnCurrentGainUntilReadOrOff) {
+TEST_F(MalvorenParamChangeTest, AutomationWriteHoldsAGestureOnCurrentGainUntilReadOrOff) {
   host->HostSet(kAutomation, kAutomationWrite);
   EXPECT_EQ(plug->mAutomation.load(), kAutomationWrite);
   EXPECT_EQ(CountEvents(*host, ControlEvent::kBeginGesture, kCurrentGain), 1);
@@ -99,7 +99,7 @@ TEST_F(MalvorenParamsTest, AutomationWriteHoldsAGestureOnCurrentGainUntilReadOrO
   EXPECT_EQ(CountEvents(*host, ControlEvent::kBeginGesture, kCurrentGain), 1);
 }
 
-TEST_F(MalvorenParamsTest, AutomationInReasonChangesTheParameterButNotTheMirror) {
+TEST_F(MalvorenParamChangeTest, AutomationInReasonChangesTheParameterButNotTheMirror) {
   MalvorenHost reason;
   reason.plug->SetHost("Reason", 0);
   reason.Initialize(44100);
@@ -109,7 +109,7 @@ TEST_F(MalvorenParamsTest, AutomationInReasonChangesTheParameterButNotTheMirror)
   EXPECT_EQ(CountEvents(reason, ControlEvent::kBeginGesture, kCurrentGain), 0);
 }
 
-TEST_F(MalvorenParamsTest, CurrentGainFromTheHostIsTakenOnlyInReadMode) {
+TEST_F(MalvorenParamChangeTest, CurrentGainFromTheHostIsTakenOnlyInReadMode) {
   for (int mode : {kAutomationOff, kAutomationWrite}) {
     host->HostSet(kAutomation, mode);
     host->HostSet(kCurrentGain, 5.0);
@@ -124,7 +124,7 @@ TEST_F(MalvorenParamsTest, CurrentGainFromTheHostIsTakenOnlyInReadMode) {
 // A host control quantises the echo of a reported value, so the corrected value comes back a
 // little off; the push must still end, with the pair in order up to that resolution. The editor's
 // knobs are what the push goes through.
-TEST_F(MalvorenParamsTest, BoundPairsArePushedBackThroughTheControlsAndTheChainEnds) {
+TEST_F(MalvorenParamChangeTest, BoundPairsArePushedBackThroughTheControlsAndTheChainEnds) {
   const double hz = 2 * Resolution(10, 22000);
   IControl* lowCutKnob = ControlOf(*plug, kLowCut);
   ASSERT_NE(lowCutKnob, nullptr);
@@ -159,7 +159,7 @@ TEST_F(MalvorenParamsTest, BoundPairsArePushedBackThroughTheControlsAndTheChainE
 
 // The knobs are bound, yet a value that keeps its pair in order is not pushed back: it stays as
 // the host set it, and the host hears nothing more about it.
-TEST_F(MalvorenParamsTest, AValueInOrderWithItsPairStaysAsSet) {
+TEST_F(MalvorenParamChangeTest, AValueInOrderWithItsPairStaysAsSet) {
   host->process->ClearSentEvents();
   host->HostSet(kLowCut, 2000.0);
   EXPECT_NEAR(plug->mLowCut, 2000.0, 2 * Resolution(10, 22000));
@@ -174,7 +174,7 @@ TEST_F(MalvorenParamsTest, AValueInOrderWithItsPairStaysAsSet) {
   EXPECT_EQ(CountEvents(*host, ControlEvent::kWrite, kRangeMax), 0);
 }
 
-TEST_F(MalvorenParamsTest, GuiTimerReportsTheRideGainOncePerTickLimitedToItsRange) {
+TEST_F(MalvorenParamChangeTest, GuiTimerReportsTheRideGainOncePerTickLimitedToItsRange) {
   ASSERT_GE(plug->mGainDisplayControl, 0);
   IControl* hidden = plug->mAttachedGraphics->mControlList.Get(plug->mGainDisplayControl);
   ASSERT_NE(hidden, nullptr);
@@ -222,7 +222,7 @@ TEST_F(MalvorenParamsTest, GuiTimerReportsTheRideGainOncePerTickLimitedToItsRang
   EXPECT_TRUE(host->process->SentEvents().empty()) << "off: a pending tick reports nothing";
 }
 
-TEST_F(MalvorenParamsTest, SavedStateRestoresEveryParameterWithTheBoundPairsInOrder) {
+TEST_F(MalvorenParamChangeTest, SavedStateRestoresEveryParameterWithTheBoundPairsInOrder) {
   // Values whose pairs would be clamped against the restoring instance's own defaults (HighCut
   // 3400, RangeMax 9) if the handler ran before all values were in place.
   const std::vector<std::pair<int, double>> settings = {

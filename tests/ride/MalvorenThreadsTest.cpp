@@ -7,8 +7,8 @@
 
 #include "IGraphics.h"
 #include "ILoudnessScope.h"
+#include "MalvorenHost.h"
 #include "PlugInstanceFactory.h"
-#include "malvoren_host.h"
 
 namespace {
 

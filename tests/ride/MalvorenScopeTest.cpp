@@ -2,7 +2,7 @@
 // marks, seen in the scope of the plug-in's own editor.
 #include "IGraphics.h"
 #include "ILoudnessScope.h"
-#include "malvoren_host.h"
+#include "MalvorenHost.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "IGraphicsMac.h"
 #include "IParam.h"
 #include "LICE_Png.h"
-#include "malvoren_host.h"
+#include "MalvorenHost.h"
 
 /** One of the editor's bitmaps as its PNG file is: the frame count and one frame's size. */
 struct Artwork {

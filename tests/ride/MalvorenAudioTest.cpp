@@ -1,5 +1,5 @@
 // The audio block: latency hand-over, transport sync and the pacing of scope points and ticks.
-#include "malvoren_host.h"
+#include "MalvorenHost.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <limits>
 #include <thread>
 
+#include "MalvorenHost.h"
 #include "PlugInstanceFactory.h"
 #include "StateChunk.h"
-#include "malvoren_host.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "Malvoren.h"
+#include "MalvorenEditorFixture.h"
 #include "MalvorenPresetDump.h"
-#include "malvoren_editor_fixture.h"
 
 namespace {
 

@@ -23,7 +23,7 @@
 #include "ISwitchControl.h"
 #include "LICE_Png.h"
 #include "Malvoren.h"
-#include "malvoren_editor_fixture.h"
+#include "MalvorenEditorFixture.h"
 
 namespace {
 
