@@ -32,14 +32,17 @@ IPlugRTAS::IPlugRTAS(int hostParamCount, int nParams, const char* channelIOText,
   mHostProcess = nullptr;
 }
 
+CPluginControl* IPlugRTAS::HostControlOfParam(int index) const {
+  if (!mHostProcess || !GetParam(index)) return nullptr;
+  return mHostProcess->ControlAtIndex(index + 2);
+}
+
 void IPlugRTAS::BeginParamChange(int index) {
-  if (!mHostProcess || !GetParam(index) || !mHostProcess->ControlIndexInRange(index + 2)) return;
-  mHostProcess->TouchHostControl(index + 2);
+  if (HostControlOfParam(index)) mHostProcess->TouchHostControl(index + 2);
 }
 
 void IPlugRTAS::EndParamChange(int index) {
-  if (!mHostProcess || !GetParam(index) || !mHostProcess->ControlIndexInRange(index + 2)) return;
-  mHostProcess->ReleaseHostControl(index + 2);
+  if (HostControlOfParam(index)) mHostProcess->ReleaseHostControl(index + 2);
 }
 
 void IPlugRTAS::ReportParamChange(int index, double ignored) {
@@ -48,12 +51,11 @@ void IPlugRTAS::ReportParamChange(int index, double ignored) {
 }
 
 void IPlugRTAS::SendParamToHostControl(int index) {
-  if (!mHostProcess) return;
+  CPluginControl* control = HostControlOfParam(index);
+  if (!control) return;
   const IParam* param = GetParam(index);
-  if (!param || !mHostProcess->ControlIndexInRange(index + 2)) return;
   // A value that is no number has no control value; the host keeps what it has.
   if (std::isnan(param->mCurrent)) return;
-  CPluginControl* control = mHostProcess->ControlAtIndex(index + 2);
   int32_t controlValue = 0;
   switch (param->mKind) {
     case kParamKindBool:
@@ -165,11 +167,10 @@ void IPlugRTAS::RenderHostBlock(float** inputs, float** outputs, int frames, boo
 }
 
 void IPlugRTAS::SetParamFromHost(int index) {
-  if (!mHostProcess || !mHostProcess->ControlIndexInRange(index)) return;
   const int paramIndex = index - 2;
+  CPluginControl* control = HostControlOfParam(paramIndex);
+  if (!control) return;
   IParam* param = GetParam(paramIndex);
-  if (!param) return;
-  CPluginControl* control = mHostProcess->ControlAtIndex(index);
   double value = 0.0;
   switch (param->mKind) {
     case kParamKindBool:

@@ -5,6 +5,7 @@
 
 #include "IPlugBase.h"
 
+class CPluginControl;
 class IPlugProcessRTAS;
 
 /**
@@ -99,5 +100,8 @@ class IPlugRTAS : public IPlugBase {
   int mHostParamCount;
 
  private:
+  /** The host control of parameter index (control index + 2); null without a process, a parameter
+   * or a control at that index. */
+  CPluginControl* HostControlOfParam(int index) const;
   void RenderHostBlock(float** inputs, float** outputs, int frames, bool processed);
 };
