@@ -11,7 +11,6 @@
 #include "IPopupMenu.h"
 #include "IRECT.h"
 #include "IText.h"
-#include "VirtualKey.h"
 
 namespace {
 
@@ -57,28 +56,6 @@ char EventCharacter(EventRef event) {
 
 UInt32 EventKeyCode(EventRef event) {
   return EventValue<UInt32>(event, kEventParamKeyCode, typeUInt32, 0);
-}
-
-/** The VirtualKey for a key, or -1 for a key the editor does not take. */
-int MapKey(UInt32 keyCode, char character) {
-  switch (keyCode) {
-    case 49:
-      return kKeySpace;
-    case 126:
-      return kKeyUp;
-    case 125:
-      return kKeyDown;
-    case 123:
-      return kKeyLeft;
-    case 124:
-      return kKeyRight;
-    default:
-      break;
-  }
-  if (character >= '0' && character <= '9') return kKeyDigit0 + (character - '0');
-  if (character >= 'A' && character <= 'Z') return kKeyA + (character - 'A');
-  if (character >= 'a' && character <= 'z') return kKeyA + (character - 'a');
-  return -1;
 }
 
 /** Whether a field for a parameter of that kind (-1 for none) takes the character. */
@@ -210,7 +187,7 @@ OSStatus IGraphicsCarbon::HandleEvent(EventHandlerCallRef callRef, EventRef even
     }
     case kEventClassKeyboard: {
       if (GetEventKind(event) != kEventRawKeyDown || self->mEntryField) return eventNotHandledErr;
-      const int key = MapKey(EventKeyCode(event), EventCharacter(event));
+      const int key = MacVirtualKey(EventKeyCode(event), EventCharacter(event));
       if (key < 0) return eventNotHandledErr;
       return graphics->DispatchKeyDown(self->mPrevX, self->mPrevY, key) ? noErr
                                                                         : eventNotHandledErr;

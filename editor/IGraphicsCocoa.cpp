@@ -11,19 +11,11 @@
 #include "IParam.h"
 #include "IPopupMenu.h"
 #include "IText.h"
-#include "VirtualKey.h"
 
 namespace {
 
 constexpr const char* kOnTimer = "onTimer:";
 constexpr const char* kOnMenuSelection = "OnMenuSelection:";
-
-// Key codes of the keys mapped before their characters.
-constexpr unsigned short kKeyCodeSpace = 49;
-constexpr unsigned short kKeyCodeUp = 126;
-constexpr unsigned short kKeyCodeDown = 125;
-constexpr unsigned short kKeyCodeLeft = 123;
-constexpr unsigned short kKeyCodeRight = 124;
 
 // The popup menu's application-defined event: its modifier flags, and how far below the
 // rectangle's lower edge the menu opens, in points.
@@ -56,28 +48,6 @@ IMouseMod SecondaryMods(NSEvent* event) {
   mod.control = (flags & NSControlKeyMask) != 0;
   mod.alt = (flags & NSAlternateKeyMask) != 0;
   return mod;
-}
-
-// The VirtualKey of a key, by key code first and then by its one character; -1 when not mapped.
-int MapKey(unsigned short keyCode, unichar character) {
-  switch (keyCode) {
-    case kKeyCodeSpace:
-      return kKeySpace;
-    case kKeyCodeUp:
-      return kKeyUp;
-    case kKeyCodeDown:
-      return kKeyDown;
-    case kKeyCodeLeft:
-      return kKeyLeft;
-    case kKeyCodeRight:
-      return kKeyRight;
-    default:
-      break;
-  }
-  if (character >= '0' && character <= '9') return kKeyDigit0 + (character - '0');
-  if (character >= 'A' && character <= 'Z') return kKeyA + (character - 'A');
-  if (character >= 'a' && character <= 'z') return kKeyA + (character - 'a');
-  return -1;
 }
 
 NSColor* ColorOf(const IColor& color) {
@@ -290,7 +260,7 @@ void IGraphicsCocoa_vMalvoren_rtas::keyDown(NSEvent* event) {
   NSString* characters = event->charactersIgnoringModifiers();
   // A dead key (no character) or a composed sequence (several) is dropped.
   if (!characters || characters->length() != 1) return;
-  const int key = MapKey(event->keyCode(), characters->characterAtIndex(0));
+  const int key = MacVirtualKey(event->keyCode(), characters->characterAtIndex(0));
   if (key >= 0 && mGraphics->DispatchKeyDown(mPrevX, mPrevY, key)) return;
   // Unused keys go to the host's main window. When this view's own window is the main window,
   // the key would come straight back here, so it is left alone then.

@@ -14,6 +14,7 @@
 #include "IGraphicsCarbon.h"
 #include "IGraphicsCocoaView.h"
 #include "IPopupMenu.h"
+#include "VirtualKey.h"
 #include "lice.h"
 
 namespace {
@@ -25,6 +26,13 @@ IGraphicsMac::CocoaViewFactory& CocoaFactory() {
 
 // Made on first use and kept until the process ends.
 NSCursor* gResizeCursor = nullptr;
+
+// Key codes of the keys mapped before their characters.
+constexpr unsigned kKeyCodeSpace = 49;
+constexpr unsigned kKeyCodeUp = 126;
+constexpr unsigned kKeyCodeDown = 125;
+constexpr unsigned kKeyCodeLeft = 123;
+constexpr unsigned kKeyCodeRight = 124;
 
 constexpr SInt32 kFallbackSystemVersion = 0x1040;
 constexpr SInt32 kFirstVersionWithDisplayProfile = 0x1070;
@@ -560,4 +568,25 @@ NSRect FlippedViewRect(const IRECT& rect, int editorHeight) {
                     static_cast<CGFloat>(editorHeight - 1 - rect.bottom),
                     static_cast<CGFloat>(rect.right - rect.left + 1),
                     static_cast<CGFloat>(rect.bottom - rect.top + 1));
+}
+
+int MacVirtualKey(unsigned keyCode, int character) {
+  switch (keyCode) {
+    case kKeyCodeSpace:
+      return kKeySpace;
+    case kKeyCodeUp:
+      return kKeyUp;
+    case kKeyCodeDown:
+      return kKeyDown;
+    case kKeyCodeLeft:
+      return kKeyLeft;
+    case kKeyCodeRight:
+      return kKeyRight;
+    default:
+      break;
+  }
+  if (character >= '0' && character <= '9') return kKeyDigit0 + (character - '0');
+  if (character >= 'A' && character <= 'Z') return kKeyA + (character - 'A');
+  if (character >= 'a' && character <= 'z') return kKeyA + (character - 'a');
+  return -1;
 }

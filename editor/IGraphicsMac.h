@@ -117,6 +117,11 @@ void EnsureFolderExists(WDL_String* path);
  * the rectangle on each axis, as the view expects.
  */
 NSRect FlippedViewRect(const IRECT& rect, int editorHeight);
+/**
+ * The VirtualKey of a Mac key, by key code first and then by its character (one ASCII code); -1
+ * for a key the editor does not take. Both front-ends map keys alike.
+ */
+int MacVirtualKey(unsigned keyCode, int character);
 
 /** The borderless child window that carries the editor's view; it can become key. */
 class CustomCocoaWindow_vMalvoren_rtas : public NSWindow {
