@@ -102,17 +102,8 @@ TEST_F(RtasPlugBase, EnumerationAndBooleanReportsEchoAsWholeNumbers) {
   EXPECT_EQ(ControlOf<CPluginControl_List>(RtasTestPlug::kSwitch)->CurrentDiscreteValue(), 1);
 }
 
-class RtasPlugAudio : public RtasProcessFixture {
+class RtasPlugAudio : public RtasAudioFixture {
  protected:
-  static constexpr int kFrames = 8;
-  void SetUp() override {
-    RtasProcessFixture::SetUp();
-    Initialize();
-    for (int s = 0; s < kFrames; ++s) {
-      main[s] = static_cast<float>(s + 1);
-      side[s] = 100.0f;
-    }
-  }
   /** One block with one host input; the side-chain buffer follows, taken only while connected. */
   void Block(bool bypassed = false) {
     float* inputs[] = {main, side};
@@ -123,9 +114,6 @@ class RtasPlugAudio : public RtasProcessFixture {
     else
       plug->ProcessHostAudio(inputs, outputs, kFrames);
   }
-  float main[kFrames];
-  float side[kFrames];
-  float out[kFrames];
 };
 
 TEST_F(RtasPlugAudio, SideChainInputFollowsTheNotificationsAndReadsZerosWhenRemoved) {

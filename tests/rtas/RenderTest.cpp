@@ -11,18 +11,8 @@
 
 namespace {
 
-class RtasRender : public RtasProcessFixture {
+class RtasRender : public RtasAudioFixture {
  protected:
-  static constexpr int kFrames = 8;
-
-  void SetUp() override {
-    RtasProcessFixture::SetUp();
-    Initialize();
-    for (int s = 0; s < kFrames; ++s) {
-      main[s] = static_cast<float>(s + 1);
-      side[s] = 100.0f;
-    }
-  }
   RtasStatus Render(int frames = kFrames) {
     float* inputs[] = {main};
     float* outputs[] = {out};
@@ -39,10 +29,6 @@ class RtasRender : public RtasProcessFixture {
   std::vector<float> Out(int frames = kFrames) const {
     return std::vector<float>(out, out + frames);
   }
-
-  float main[kFrames];
-  float side[kFrames];
-  float out[kFrames];
 };
 
 TEST_F(RtasRender, BypassRunsThroughTheLatencyDelayAndLeavesTheMidiQueued) {

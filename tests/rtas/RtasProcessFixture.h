@@ -33,3 +33,23 @@ class RtasProcessFixture : public ::testing::Test {
   std::unique_ptr<IPlugProcessRTAS> process;
   RtasTestPlug* plug = nullptr;
 };
+
+/** The fixture, initialised, with one block of host buffers: main input 1 .. 8, side chain all 100.
+ */
+class RtasAudioFixture : public RtasProcessFixture {
+ protected:
+  static constexpr int kFrames = 8;
+
+  void SetUp() override {
+    RtasProcessFixture::SetUp();
+    Initialize();
+    for (int s = 0; s < kFrames; ++s) {
+      main[s] = static_cast<float>(s + 1);
+      side[s] = 100.0f;
+    }
+  }
+
+  float main[kFrames];
+  float side[kFrames];
+  float out[kFrames];
+};
