@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
 # Sets up what is missing, builds the plug-in and rides a demo programme through the stand-in host.
 set -euo pipefail
-cd "$(dirname "$0")/.."
-./tools/setup.sh
-cmake -S . -B build -G Ninja >/dev/null
-cmake --build build -j "$(nproc)"
-# Without arguments the host rides its demo programme and writes out/demo-*.wav and the editor's
-# snapshot; any arguments are the host's own (see --help).
-exec build/platform/host/malvoren-host "$@"
+root=$(cd "$(dirname "$0")/.." && pwd)
+(
+  cd "$root"
+  ./tools/setup.sh
+  cmake -S . -B build -G Ninja >/dev/null
+  cmake --build build -j "$(nproc)"
+)
+# The host runs where the caller is, so the paths in its arguments are the caller's. Without
+# arguments it rides its demo programme and writes out/demo-*.wav and the editor's snapshot into
+# the repository; any arguments are the host's own (see --help).
+exec "$root/build/platform/host/malvoren-host" "$@"

@@ -18,9 +18,11 @@ bool ParseBlockSize(const std::string& text, int* out) {
 }  // namespace
 
 bool HostOptions::Parse(const std::vector<std::string>& args, const std::string& defaultBundle,
-                        HostOptions* options, std::string* error) {
+                        const std::string& defaultOutDir, HostOptions* options,
+                        std::string* error) {
   *options = HostOptions();
   options->mBundle = defaultBundle;
+  options->mOutDir = defaultOutDir;
   bool outDirGiven = false;
   for (size_t i = 0; i < args.size(); ++i) {
     std::string option = args[i];
@@ -146,7 +148,8 @@ Options:
       --set NAME=VALUE  set a parameter before the ride, as an edit in the host;
                         may be given many times, applied in order
       --block N         host block size in frames, 1 to 65536 (default 512)
-      --out-dir DIR     the demo's folder (default out)
+      --out-dir DIR     the demo's folder (default: out/ in the source folder
+                        this host was built from)
       --bundle PATH     the plug-in bundle (default: the one built with this
                         host)
   -h, --help            this text

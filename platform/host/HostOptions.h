@@ -19,7 +19,7 @@ struct HostOptions {
   /** Where the editor's snapshot goes; empty for none (the demo always writes one). */
   std::string mPng;
   /** The demo's folder. */
-  std::string mOutDir = "out";
+  std::string mOutDir;
   std::string mBundle;
   std::vector<ParamSetting> mSettings;
   int mBlockSize = kDefaultBlockSize;
@@ -29,10 +29,10 @@ struct HostOptions {
   /**
    * Parses the arguments after the program name. False with *error for an unknown option, a
    * missing or bad value, or options that do not go together. mBundle keeps defaultBundle unless
-   * --bundle is given.
+   * --bundle is given, mOutDir keeps defaultOutDir unless --out-dir is given.
    */
   static bool Parse(const std::vector<std::string>& args, const std::string& defaultBundle,
-                    HostOptions* options, std::string* error);
+                    const std::string& defaultOutDir, HostOptions* options, std::string* error);
   /** The --help text. */
   static std::string Usage(const std::string& program);
 };

@@ -158,7 +158,7 @@ int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   HostOptions options;
   std::string error;
-  if (!HostOptions::Parse(args, MALVOREN_BUNDLE_PATH, &options, &error))
+  if (!HostOptions::Parse(args, MALVOREN_BUNDLE_PATH, MALVOREN_DEMO_DIR, &options, &error))
     return Fail(error + " (see --help)", kExitUsage);
   if (options.mHelp) {
     std::fputs(HostOptions::Usage("malvoren-host").c_str(), stdout);

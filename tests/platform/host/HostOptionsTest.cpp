@@ -10,9 +10,10 @@ namespace {
 TEST(HostOptionsTest, DefaultsRideTheDemoWithTheBuiltBundle) {
   HostOptions options;
   std::string error;
-  ASSERT_TRUE(HostOptions::Parse({}, "/built/Malvoren.bundle", &options, &error)) << error;
+  ASSERT_TRUE(HostOptions::Parse({}, "/built/Malvoren.bundle", "/source/out", &options, &error))
+      << error;
   EXPECT_TRUE(options.mInput.empty());
-  EXPECT_EQ(options.mOutDir, "out");
+  EXPECT_EQ(options.mOutDir, "/source/out");
   EXPECT_EQ(options.mBundle, "/built/Malvoren.bundle");
   EXPECT_EQ(options.mBlockSize, 512);
   EXPECT_FALSE(options.mKeepInputFormat);
@@ -25,7 +26,7 @@ TEST(HostOptionsTest, ReadsEveryOptionInBothSpellings) {
   ASSERT_TRUE(HostOptions::Parse({"in.wav", "-o", "out.wav", "--sidechain=side.wav", "--png",
                                   "editor.png", "--set", "TargetLevel=-20", "--set=Mode=SideChain2",
                                   "--block=64", "--format", "input", "--bundle", "/b"},
-                                 "", &options, &error))
+                                 "", "out", &options, &error))
       << error;
   EXPECT_EQ(options.mInput, "in.wav");
   EXPECT_EQ(options.mOutput, "out.wav");
@@ -67,7 +68,7 @@ TEST(HostOptionsTest, RejectsWhatDoesNotMakeARide) {
     SCOPED_TRACE(joined);
     HostOptions options;
     std::string error;
-    EXPECT_FALSE(HostOptions::Parse(c.args, "", &options, &error));
+    EXPECT_FALSE(HostOptions::Parse(c.args, "", "out", &options, &error));
     EXPECT_NE(error.find(c.expected), std::string::npos) << error;
   }
 }
@@ -75,7 +76,7 @@ TEST(HostOptionsTest, RejectsWhatDoesNotMakeARide) {
 TEST(HostOptionsTest, HelpNeedsNothingElseAndNamesTheSettings) {
   HostOptions options;
   std::string error;
-  ASSERT_TRUE(HostOptions::Parse({"in.wav", "--help"}, "", &options, &error)) << error;
+  ASSERT_TRUE(HostOptions::Parse({"in.wav", "--help"}, "", "out", &options, &error)) << error;
   EXPECT_TRUE(options.mHelp);
   const std::string usage = HostOptions::Usage("malvoren-host");
   for (const char* word : {"--output", "--sidechain", "--png", "--format", "--set", "--block",
