@@ -23,6 +23,24 @@ bool TruncateToInt(double value, int* out) {
   return true;
 }
 
+// The custom shape read in either direction: from is the coordinate given (clamped to the ends
+// of the curve), to the one answered; both directions share one search and one interpolation.
+double InterpolateCustomShape(const ICustomShape& shape, double x, double ValPair::*from,
+                              double ValPair::*to) {
+  if (x < shape.mFirst.*from) x = shape.mFirst.*from;
+  if (x > shape.mLast.*from) x = shape.mLast.*from;
+  if (shape.mNumPoints <= 0 || !shape.mPoints) return 0.0;
+  if (shape.mNumPoints == 1) return shape.mPoints[0].*to;
+  int i = 0;
+  for (int k = 0; k <= shape.mNumPoints - 2; ++k) {
+    if (shape.mPoints[k].*from <= x) i = k;
+  }
+  const ValPair& p0 = shape.mPoints[i];
+  const ValPair& p1 = shape.mPoints[i + 1];
+  const double slope = (p1.*to - p0.*to) / (p1.*from - p0.*from);
+  return x * slope + (p1.*to - p1.*from * slope);
+}
+
 }  // namespace
 
 void IParam::ConfigureCommon(int kind, const char* name, const char* label, const char* group,
@@ -82,46 +100,18 @@ void IParam::SetShapeExponent(double shape) {
   if (shape != 0.0) mShapeExponent = shape;
 }
 
-double IParam::CustomShapeValue(double normalized) const {
-  const ICustomShape& shape = mCustomShape;
-  double x = normalized;
-  if (x < shape.mFirst.mNormalized) x = shape.mFirst.mNormalized;
-  if (x > shape.mLast.mNormalized) x = shape.mLast.mNormalized;
-  if (shape.mNumPoints <= 0 || !shape.mPoints) return 0.0;
-  if (shape.mNumPoints == 1) return shape.mPoints[0].mValue;
-  int i = 0;
-  for (int k = 0; k <= shape.mNumPoints - 2; ++k) {
-    if (shape.mPoints[k].mNormalized <= x) i = k;
-  }
-  const ValPair& p0 = shape.mPoints[i];
-  const ValPair& p1 = shape.mPoints[i + 1];
-  const double slope = (p1.mValue - p0.mValue) / (p1.mNormalized - p0.mNormalized);
-  return x * slope + (p1.mValue - p1.mNormalized * slope);
-}
-
-double IParam::CustomShapeNormalized(double value) const {
-  const ICustomShape& shape = mCustomShape;
-  double v = value;
-  if (v < shape.mFirst.mValue) v = shape.mFirst.mValue;
-  if (v > shape.mLast.mValue) v = shape.mLast.mValue;
-  if (shape.mNumPoints <= 0 || !shape.mPoints) return 0.0;
-  if (shape.mNumPoints == 1) return shape.mPoints[0].mNormalized;
-  int i = 0;
-  for (int k = 0; k <= shape.mNumPoints - 2; ++k) {
-    if (shape.mPoints[k].mValue <= v) i = k;
-  }
-  const ValPair& p0 = shape.mPoints[i];
-  const ValPair& p1 = shape.mPoints[i + 1];
-  const double slope = (p1.mNormalized - p0.mNormalized) / (p1.mValue - p0.mValue);
-  return v * slope + (p1.mNormalized - p1.mValue * slope);
+double IParam::ShapedValue(double normalized) const {
+  if (mUseCustomShape)
+    return InterpolateCustomShape(mCustomShape, normalized, &ValPair::mNormalized,
+                                  &ValPair::mValue);
+  return mLowest + (mHighest - mLowest) * std::pow(normalized, mShapeExponent);
 }
 
 double IParam::NormalizedToValue(double normalized) const {
   double x = normalized;
   if (x < 0.0) x = 0.0;
   if (x > 1.0) x = 1.0;
-  double v = mUseCustomShape ? CustomShapeValue(x)
-                             : mLowest + (mHighest - mLowest) * std::pow(x, mShapeExponent);
+  double v = ShapedValue(x);
   // Discrete kinds: the nearest multiple of the step counted from 0, halves up.
   if (mKind != kParamKindDouble) v = mStepSize * std::floor(v / mStepSize + 0.5);
   // Only the maximum is enforced after rounding.
@@ -134,7 +124,8 @@ double IParam::ValueToNormalized(double value) const {
   double v = value;
   if (v < mLowest) v = mLowest;
   if (v > mHighest) v = mHighest;
-  if (mUseCustomShape) return CustomShapeNormalized(v);
+  if (mUseCustomShape)
+    return InterpolateCustomShape(mCustomShape, v, &ValPair::mValue, &ValPair::mNormalized);
   return std::pow((v - mLowest) / (mHighest - mLowest), 1.0 / mShapeExponent);
 }
 
@@ -142,8 +133,7 @@ void IParam::FormatValue(double value, bool isNormalized, char* out, bool useDis
   double v = value;
   if (isNormalized) {
     // Unlike NormalizedToValue: no clamp to 0..1, no step rounding, no maximum.
-    v = mUseCustomShape ? CustomShapeValue(v)
-                        : mLowest + (mHighest - mLowest) * std::pow(v, mShapeExponent);
+    v = ShapedValue(v);
   }
   int whole = 0;
   if (useDisplayText && DisplayTextCount() > 0 && TruncateToInt(v, &whole)) {

@@ -115,6 +115,6 @@ class IParam {
  private:
   void ConfigureCommon(int kind, const char* name, const char* label, const char* group,
                        double defaultValue);
-  double CustomShapeValue(double normalized) const;
-  double CustomShapeNormalized(double value) const;
+  /** Normalized to plain through the curve, unclamped and unrounded. */
+  double ShapedValue(double normalized) const;
 };
