@@ -5,15 +5,9 @@
 #include <cstdio>
 #include <cstring>
 
-namespace {
+#include "TextField.h"
 
-// Copies text into a fixed field, cut to the field's size less the terminator.
-void CopyCut(char* dst, const char* src, size_t fieldSize) {
-  if (!src) src = "";
-  const size_t length = strnlen(src, fieldSize - 1);
-  std::memcpy(dst, src, length);
-  dst[length] = '\0';
-}
+namespace {
 
 // Truncation toward zero for values an int can hold; others name no display text.
 bool TruncateToInt(double value, int* out) {
@@ -47,9 +41,9 @@ void IParam::ConfigureCommon(int kind, const char* name, const char* label, cons
                              double defaultValue) {
   if (mKind == kParamKindNone) mKind = kind;
   mValueTexts.Resize(0);
-  CopyCut(mParamName, name, kTextSize);
-  CopyCut(mUnitLabel, label, kTextSize);
-  CopyCut(mGroup, group, kTextSize);
+  CopyToField(mParamName, name);
+  CopyToField(mUnitLabel, label);
+  CopyToField(mGroup, group);
   // The default is taken as given, even outside the range.
   mCurrent = defaultValue;
   mInitialValue = defaultValue;
@@ -68,7 +62,7 @@ void IParam::ConfigureEnum(const char* name, int defaultValue, int count, const 
 void IParam::AddDisplayText(int value, const char* text) {
   DisplayText entry{};
   entry.mValue = value;
-  CopyCut(entry.mText, text, kTextSize);
+  CopyToField(entry.mText, text);
   mValueTexts.Add(entry);
 }
 

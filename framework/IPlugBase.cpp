@@ -1,22 +1,15 @@
 #include "IPlugBase.h"
 
 #include <cstdio>
-#include <cstring>
 
 #include "EditorSeam.h"
 #include "IGraphics.h"
+#include "TextField.h"
 #include "Trace.h"
 
 namespace {
 
 MALVOREN_EDITOR_SEAM void DeleteEditor(IGraphics* graphics) { delete graphics; }
-
-void CopyTitle(char* dst, const char* src) {
-  if (!src) src = "";
-  const size_t length = strnlen(src, IPlugBase::kTitleSize - 1);
-  std::memcpy(dst, src, length);
-  dst[length] = '\0';
-}
 
 }  // namespace
 
@@ -39,9 +32,9 @@ IPlugBase::IPlugBase(int nParams, const char* channelIOText, int nPresets, const
     mPresetSlots.Add(slot);
   }
 
-  CopyTitle(mEffectTitle, effectName);
-  CopyTitle(mProductTitle, productName);
-  CopyTitle(mMakerTitle, makerName);
+  CopyToField(mEffectTitle, effectName);
+  CopyToField(mProductTitle, productName);
+  CopyToField(mMakerTitle, makerName);
 
   CreateChannels(channelIOText);
 }

@@ -2,10 +2,10 @@
 // the constructing thread and without a lock.
 
 #include <cstdarg>
-#include <cstring>
 #include <vector>
 
 #include "IPlugBase.h"
+#include "TextField.h"
 
 namespace {
 
@@ -59,18 +59,11 @@ std::vector<double> DefaultValues(const IPlugBase& plug) {
   return values;
 }
 
-void CopyPresetName(PresetSlot* slot, const char* name) {
-  if (!name) name = "";
-  const size_t length = strnlen(name, PresetSlot::kNameSize - 1);
-  std::memcpy(slot->mName, name, length);
-  slot->mName[length] = '\0';
-}
-
 // Marks the slot filled, names it and appends the values behind what it already holds.
 void FillSlot(IPlugBase* plug, PresetSlot* slot, const char* name,
               const std::vector<double>& values) {
   slot->mInitialized = true;
-  CopyPresetName(slot, name);
+  CopyToField(slot->mName, name);
   if (plug->mXmlStateMode) {
     plug->SerializePresetParam2XMLString(values.data(), &slot->mValues, slot->mName);
   } else {

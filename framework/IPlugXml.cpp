@@ -1,7 +1,6 @@
 // The XML chunk form of the state and of presets: a signed 32-bit length in the machine's byte
 // order, then the printed `PresetXMLTree` document without a terminating NUL.
 
-#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <cstring>
@@ -11,6 +10,7 @@
 #include "IPlugBase.h"
 #include "ParamRestore.h"
 #include "PresetXmlDocument.h"
+#include "TextField.h"
 #include "Trace.h"
 
 namespace {
@@ -84,12 +84,8 @@ int IPlugBase::UnSerializeXMLString2Params(StateChunk* chunk, int startPos, bool
                                    &content))
     return 0;
 
-  if (PresetSlot* first = mPresetSlots.Get(0)) {
-    const size_t nameLength =
-        std::min(content.mPresetName.size(), static_cast<size_t>(PresetSlot::kNameSize - 1));
-    std::memcpy(first->mName, content.mPresetName.data(), nameLength);
-    first->mName[nameLength] = '\0';
-  }
+  if (PresetSlot* first = mPresetSlots.Get(0))
+    CopyToField(first->mName, content.mPresetName.c_str());
   for (const PresetXmlParam& entry : content.mParams) {
     if (entry.mName.empty()) continue;
     const int index = FindParamIndexByName(entry.mName.c_str());

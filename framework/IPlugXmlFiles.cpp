@@ -1,14 +1,13 @@
 // Preset documents as files. Paths come from the caller and are opened as given: basePath,
 // folder and fileName joined without a separator.
 
-#include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <vector>
 
 #include "IPlugBase.h"
 #include "ParamRestore.h"
 #include "PresetXmlDocument.h"
+#include "TextField.h"
 
 namespace {
 
@@ -100,9 +99,7 @@ bool IPlugBase::LoadPresetXMLFileIntoPreset(const WDL_String& vendor, const WDL_
   }
 
   char name[PresetSlot::kNameSize];
-  const size_t nameLength = std::min(content.mPresetName.size(), sizeof name - 1);
-  std::memcpy(name, content.mPresetName.data(), nameLength);
-  name[nameLength] = '\0';
+  CopyToField(name, content.mPresetName.c_str());
 
   // Serialised aside first and then copied in, so the slot only changes once all of it can.
   StateChunk stored;
@@ -112,6 +109,6 @@ bool IPlugBase::LoadPresetXMLFileIntoPreset(const WDL_String& vendor, const WDL_
           : stored.Append(values.data(), static_cast<int>(values.size() * sizeof(double)));
   if (!serialised || !slot->mValues.Assign(stored)) return false;
   slot->mInitialized = true;
-  std::memcpy(slot->mName, name, nameLength + 1);
+  CopyToField(slot->mName, name);
   return true;
 }
