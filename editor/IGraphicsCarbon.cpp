@@ -1,6 +1,5 @@
 #include "IGraphicsCarbon.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include "CoreFoundation.h"
@@ -387,20 +386,8 @@ MenuRef IGraphicsCarbon::BuildMenu(IPopupMenu* menu) {
       continue;
     }
     // Separators count in the numbering.
-    char prefix[16] = "";
-    switch (menu->mPrefixStyle) {
-      case 1:
-        std::snprintf(prefix, sizeof prefix, "%1d: ", i + 1);
-        break;
-      case 2:
-        std::snprintf(prefix, sizeof prefix, "%02d: ", i + 1);
-        break;
-      case 3:
-        std::snprintf(prefix, sizeof prefix, "%03d: ", i + 1);
-        break;
-      default:
-        break;
-    }
+    char prefix[16];
+    menu->FormatItemPrefix(i, prefix, sizeof prefix);
     WDL_String title(prefix);
     title.Append(item->text.Get());
     MenuItemAttributes attributes = kMenuItemAttrIgnoreMeta;

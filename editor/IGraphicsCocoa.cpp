@@ -1,6 +1,5 @@
 #include "IGraphicsCocoa.h"
 
-#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -430,15 +429,9 @@ IGraphicsNSMenu_vMalvoren_rtas::IGraphicsNSMenu_vMalvoren_rtas(IPopupMenu* menu,
     const IPopupMenuItem* entry = menu->ItemAt(i);
     NSMutableString* title = NSMutableString::stringWithUTF8String(entry->text.Get());
     if (!title) title = NSMutableString::stringWithUTF8String("");
-    const char* prefix = menu->mPrefixStyle == 1   ? "%1d: "
-                         : menu->mPrefixStyle == 2 ? "%02d: "
-                         : menu->mPrefixStyle == 3 ? "%03d: "
-                                                   : nullptr;
-    if (prefix) {
-      char number[32];
-      std::snprintf(number, sizeof(number), prefix, i + 1);
-      title->insertString(MakeNSString(number), 0);
-    }
+    char prefix[16];
+    menu->FormatItemPrefix(i, prefix, sizeof prefix);
+    if (*prefix) title->insertString(MakeNSString(prefix), 0);
 
     if (entry->submenu) {
       NSMenuItem* item = addItemWithTitle(title, nullptr, MakeNSString(""));

@@ -1,5 +1,6 @@
 #include "IPopupMenu.h"
 
+#include <cstdio>
 #include <new>
 
 IPopupMenu::~IPopupMenu() { mItems.Empty(true); }
@@ -33,4 +34,17 @@ bool IPopupMenu::MarkItemChecked(int index, bool checked) {
 
 void IPopupMenu::CheckOnly(int index) {
   for (int i = 0; i < mItems.GetSize(); ++i) MarkItemChecked(i, i == index);
+}
+
+void IPopupMenu::FormatItemPrefix(int index, char* out, int size) const {
+  if (!out || size <= 0) return;
+  const char* format = mPrefixStyle == 1   ? "%1d: "
+                       : mPrefixStyle == 2 ? "%02d: "
+                       : mPrefixStyle == 3 ? "%03d: "
+                                           : nullptr;
+  if (!format) {
+    *out = '\0';
+    return;
+  }
+  std::snprintf(out, static_cast<size_t>(size), format, index + 1);
 }

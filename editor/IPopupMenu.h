@@ -42,6 +42,13 @@ class IPopupMenu {
   /** Checks that item and unchecks all others; an index outside the items unchecks them all. */
   void CheckOnly(int index);
 
+  /**
+   * The item number (counting from 1) to put before the text of the item at index, formatted by
+   * `mPrefixStyle` into out; empty for a style without numbering. out holds size bytes. Both
+   * front-ends number their items through this. [main thread]
+   */
+  void FormatItemPrefix(int index, char* out, int size) const;
+
   /** Numbering before each item's text, counting from 1: 0 none, 1 "%1d: ", 2 "%02d: ", 3 "%03d: ",
    * else none. */
   int mPrefixStyle = 0;
