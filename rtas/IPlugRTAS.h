@@ -100,8 +100,8 @@ class IPlugRTAS : public IPlugBase {
   int mHostParamCount;
 
  private:
-  /** The host control of parameter index (control index + 2); null without a process, a parameter
-   * or a control at that index. */
+  /** Host control index + 2, the control of parameter index; null without a process, without such
+   * a parameter or without a control there. */
   CPluginControl* HostControlOfParam(int index) const;
   void RenderHostBlock(float** inputs, float** outputs, int frames, bool processed);
 };
