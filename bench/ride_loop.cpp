@@ -31,9 +31,7 @@ void BM_RideSamples(benchmark::State& state) {
     case kSideChain2LookAhead:
       ride.mMode = kModeSideChain2;
       ride.mPreDelay = 100.0;
-      for (DelayLine& line : ride.mDelays) {
-        line.SetLength(static_cast<int>(ride.mPreDelay / 1000 * kRate));
-      }
+      ride.SetDelayLengths();
       break;
   }
 

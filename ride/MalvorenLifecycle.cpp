@@ -30,18 +30,10 @@ void Malvoren::RebuildDsp() {
   const double fs = mDspSampleRate;
   const double rate = LatencyRate();  // equal to fs whenever the base's rate is usable
 
-  // The sections are redesigned in index order; their states stay.
-  for (int i : {0, 1, 4, 5, 8, 9}) mFilters[i].SetHighPass(mLowCut, fs);
-  for (int i : {2, 3, 6, 7, 10, 11}) mFilters[i].SetLowPass(mHighCut, fs);
-
+  DesignHighPassSections();
+  DesignLowPassSections();
   // The lines always hold the longest pre-delay at the DSP rate.
-  const int capacity = static_cast<int>(mMaxPreDelay / 1000 * fs);
-  for (DelayLine& line : mDelays) {
-    if (line.capacity != capacity) line.Allocate(capacity);
-  }
-  const int length = static_cast<int>(mPreDelay / 1000 * fs);
-  for (DelayLine& line : mDelays) line.SetLength(length);
-
+  SizeDelayLines();
   InitMetersAndSmoothing(fs);
   ClearRideState();
 

@@ -38,12 +38,12 @@ void Malvoren::ApplyParamChange(int index) {
     case kLowCut:
       PushBoundThroughControls(kLowCut, std::min(v, ParamValue(kHighCut)));
       mLowCut = ParamValue(kLowCut);
-      for (int i : {0, 1, 4, 5, 8, 9}) mFilters[i].SetHighPass(mLowCut, mDspSampleRate);
+      DesignHighPassSections();
       break;
     case kHighCut:
       PushBoundThroughControls(kHighCut, std::max(v, ParamValue(kLowCut)));
       mHighCut = ParamValue(kHighCut);
-      for (int i : {2, 3, 6, 7, 10, 11}) mFilters[i].SetLowPass(mHighCut, mDspSampleRate);
+      DesignLowPassSections();
       break;
     case kInputmode:
       mMode = static_cast<int>(v);
@@ -72,9 +72,7 @@ void Malvoren::ApplyParamChange(int index) {
     case kPreDelay:
       if (v != mPreDelay) {
         mPreDelay = v;
-        // The delay and the latency are computed with these two operation orders on purpose.
-        const int length = static_cast<int>(v / 1000 * mDspSampleRate);
-        for (DelayLine& line : mDelays) line.SetLength(length);
+        SetDelayLengths();
         ClearRideState();
         mWantedLatency = static_cast<int>(v * 0.001 * LatencyRate());
       }

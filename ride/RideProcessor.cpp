@@ -17,23 +17,10 @@ inline double GateRounded(double levelDb) { return std::floor(levelDb * 10 + 0.5
 }  // namespace
 
 RideProcessor::RideProcessor(double sampleRate) : mDspSampleRate(sampleRate) {
-  const double fs = mDspSampleRate;
-
-  for (DelayLine& line : mDelays) {
-    line.Allocate(static_cast<int>(mMaxPreDelay / 1000 * fs));
-  }
-  for (DelayLine& line : mDelays) {
-    line.SetLength(static_cast<int>(mPreDelay / 1000 * fs));
-  }
-
-  InitMetersAndSmoothing(fs);
-
-  for (int i : {0, 1, 4, 5, 8, 9}) {
-    mFilters[i].SetHighPass(mLowCut, fs);
-  }
-  for (int i : {2, 3, 6, 7, 10, 11}) {
-    mFilters[i].SetLowPass(mHighCut, fs);
-  }
+  SizeDelayLines();
+  InitMetersAndSmoothing(mDspSampleRate);
+  DesignHighPassSections();
+  DesignLowPassSections();
 }
 
 void RideProcessor::InitMetersAndSmoothing(double fs) {
@@ -44,6 +31,29 @@ void RideProcessor::InitMetersAndSmoothing(double fs) {
   mSmoothing = std::pow(10.0, -1 / (mSensitivity / 1000 * fs));
   mSmoothedGain = 0.0;
   mNoiseMeter.Init(mNoiseDetectionTiming / 1000, fs, mNoiseMeterType);
+}
+
+void RideProcessor::DesignHighPassSections() {
+  for (int i : {0, 1, 4, 5, 8, 9}) mFilters[i].SetHighPass(mLowCut, mDspSampleRate);
+}
+
+void RideProcessor::DesignLowPassSections() {
+  for (int i : {2, 3, 6, 7, 10, 11}) mFilters[i].SetLowPass(mHighCut, mDspSampleRate);
+}
+
+void RideProcessor::SizeDelayLines() {
+  const int capacity = static_cast<int>(mMaxPreDelay / 1000 * mDspSampleRate);
+  for (DelayLine& line : mDelays) {
+    if (line.capacity != capacity) line.Allocate(capacity);
+  }
+  SetDelayLengths();
+}
+
+void RideProcessor::SetDelayLengths() {
+  // PreDelay / 1000 × rate, unlike the latency's 0.001 × PreDelay × rate: the two may differ by
+  // a sample, and each is kept as it is.
+  const int length = static_cast<int>(mPreDelay / 1000 * mDspSampleRate);
+  for (DelayLine& line : mDelays) line.SetLength(length);
 }
 
 void RideProcessor::RideSamples(double** inputs, double** outputs, int frames, int connectedInputs,

@@ -60,6 +60,20 @@ class RideProcessor {
    */
   void InitMetersAndSmoothing(double fs);
 
+  /** `SetHighPass`(`mLowCut`, `mDspSampleRate`) on the band's high-pass sections (0, 1, 4, 5, 8,
+   *  9), in index order; their states stay. */
+  void DesignHighPassSections();
+  /** `SetLowPass`(`mHighCut`, `mDspSampleRate`) on the band's low-pass sections (2, 3, 6, 7, 10,
+   *  11), in index order; their states stay. */
+  void DesignLowPassSections();
+
+  /** Makes every delay line hold `mMaxPreDelay` at `mDspSampleRate` (a line is allocated again
+   *  only when that capacity differs from its own), then `SetDelayLengths`. Allocates. */
+  void SizeDelayLines();
+  /** The look-ahead `mPreDelay` on all six lines: int(`mPreDelay` / 1000 × `mDspSampleRate`)
+   *  samples. Allocates nothing. */
+  void SetDelayLengths();
+
   // Parameter mirrors, written by the plug-in's parameter-change handler; dB, Hz and ms as named.
   int mAB = 0;                                   // non-zero: unity gain instead of the ride gain
   std::atomic<int> mAutomation{kAutomationOff};  // also read by the GUI timer [main thread]

@@ -233,9 +233,7 @@ void Apply(const Settings& s, RideProcessor& r) {
   r.mIdleGain = s.idleGain;
   r.mCurrentGain = s.currentGain;
   r.mPreDelay = s.preDelayMs;
-  for (DelayLine& line : r.mDelays) {
-    line.SetLength(static_cast<int>(s.preDelayMs / 1000 * r.mDspSampleRate));
-  }
+  r.SetDelayLengths();
 }
 
 bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }

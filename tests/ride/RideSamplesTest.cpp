@@ -46,9 +46,7 @@ std::vector<double> RideAll(RideProcessor& ride, std::vector<double> main,
 // What the plug-in's parameter handler does for a PreDelay change.
 void SetPreDelay(RideProcessor& ride, double ms) {
   ride.mPreDelay = ms;
-  for (DelayLine& line : ride.mDelays) {
-    line.SetLength(static_cast<int>(ms / 1000 * ride.mDspSampleRate));
-  }
+  ride.SetDelayLengths();
 }
 
 std::vector<double> Silence(int frames) { return std::vector<double>(static_cast<size_t>(frames)); }
