@@ -17,17 +17,20 @@ PresetSlot* FirstUnfilledSlot(const IPlugBase& plug) {
   return nullptr;
 }
 
+// Whether a variadic list carries this parameter's value as an int: for the discrete kinds. A
+// parameter without a kind, and an index that names no parameter (null), take a double.
+bool TakesIntArgument(const IParam* param) {
+  const int kind = param ? param->mKind : kParamKindNone;
+  return kind == kParamKindBool || kind == kParamKindInt || kind == kParamKindEnum;
+}
+
 // Reads count pairs from a variadic list, each value by the kind of the parameter its index
-// names: an int for the discrete kinds, a double otherwise. An index that names no parameter has
-// no kind, so its value is read as a double, like that of a parameter without a kind; the pair
-// is skipped later.
+// names; a pair whose index names no parameter is skipped later.
 std::vector<PresetPair> ReadPairList(const IPlugBase& plug, int count, va_list args) {
   std::vector<PresetPair> pairs;
   for (int i = 0; i < count; ++i) {
     const int index = va_arg(args, int);
-    const IParam* param = plug.GetParam(index);
-    const int kind = param ? param->mKind : kParamKindNone;
-    if (kind == kParamKindBool || kind == kParamKindInt || kind == kParamKindEnum) {
+    if (TakesIntArgument(plug.GetParam(index))) {
       pairs.emplace_back(index, va_arg(args, int));
     } else {
       pairs.emplace_back(index, va_arg(args, double));
@@ -80,23 +83,19 @@ void IPlugBase::MakePresetFromAllParams(const char* name, ...) {
   va_list args;
   va_start(args, name);
   for (int i = 0; i < NParams(); ++i) {
-    const int kind = GetParam(i)->mKind;
-    const bool isDiscrete =
-        kind == kParamKindBool || kind == kParamKindInt || kind == kParamKindEnum;
-    values[static_cast<size_t>(i)] = isDiscrete ? va_arg(args, int) : va_arg(args, double);
+    values[static_cast<size_t>(i)] =
+        TakesIntArgument(GetParam(i)) ? va_arg(args, int) : va_arg(args, double);
   }
   va_end(args);
   FillSlot(this, slot, name, values);
 }
 
 void IPlugBase::MakePresetFromNamedParams(const char* name, int nParamsNamed, ...) {
-  PresetSlot* slot = FirstUnfilledSlot(*this);
-  if (!slot) return;
   va_list args;
   va_start(args, nParamsNamed);
   const std::vector<PresetPair> pairs = ReadPairList(*this, nParamsNamed, args);
   va_end(args);
-  FillSlot(this, slot, name, ValuesFromPairs(*this, pairs));
+  MakePresetFromPairs(name, pairs);
 }
 
 void IPlugBase::MakePresetFromDefaults(const char* name) {
@@ -106,23 +105,20 @@ void IPlugBase::MakePresetFromDefaults(const char* name) {
 }
 
 void IPlugBase::MakePresetAtFromNamedParams(int index, const char* name, int nParamsNamed, ...) {
-  PresetSlot* slot = mPresetSlots.Get(index);
-  if (!slot) return;
   va_list args;
   va_start(args, nParamsNamed);
   const std::vector<PresetPair> pairs = ReadPairList(*this, nParamsNamed, args);
   va_end(args);
-  FillSlot(this, slot, name, ValuesFromPairs(*this, pairs));
+  MakePresetAtFromPairs(index, name, pairs);
 }
 
 void IPlugBase::FillPresetFromNamedParams(PresetSlot* slot, const char* name, int nParamsNamed,
                                           ...) {
-  if (!slot) return;
   va_list args;
   va_start(args, nParamsNamed);
   const std::vector<PresetPair> pairs = ReadPairList(*this, nParamsNamed, args);
   va_end(args);
-  FillSlot(this, slot, name, ValuesFromPairs(*this, pairs));
+  FillPresetFromPairs(slot, name, pairs);
 }
 
 void IPlugBase::FillPresetFromDefaults(PresetSlot* slot, const char* name) {
