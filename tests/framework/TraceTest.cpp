@@ -60,27 +60,22 @@ class TimeZone {
 constexpr std::time_t kInstant = 1611061500;
 
 TEST(TraceTimestamp, FormatsLocalTimeAndOffset) {
-  char text[kTraceTimestampSize];
-  {
-    TimeZone zone("CET-1");
-    FormatTraceTimestampAt(kInstant, text);
-    EXPECT_STREQ(text, "20210119 14:05 +0100");
-  }
-  {
-    TimeZone zone("NST3:30");
-    FormatTraceTimestampAt(kInstant, text);
-    EXPECT_STREQ(text, "20210119 09:35 -0330");
-  }
-  {
-    TimeZone zone("UTC0");
-    FormatTraceTimestampAt(kInstant, text);
-    EXPECT_STREQ(text, "20210119 13:05 +0000");
-  }
-  {
-    // 1 January 2021, 02:00 UTC is still 31 December three hours west.
-    TimeZone zone("BRT3");
-    FormatTraceTimestampAt(1609466400, text);
-    EXPECT_STREQ(text, "20201231 23:00 -0300");
+  const struct {
+    const char* zone;
+    std::time_t t;
+    const char* text;
+  } cases[] = {
+      {"CET-1", kInstant, "20210119 14:05 +0100"},
+      {"NST3:30", kInstant, "20210119 09:35 -0330"},
+      {"UTC0", kInstant, "20210119 13:05 +0000"},
+      // 1 January 2021, 02:00 UTC is still 31 December three hours west.
+      {"BRT3", 1609466400, "20201231 23:00 -0300"},
+  };
+  for (const auto& c : cases) {
+    TimeZone zone(c.zone);
+    char text[kTraceTimestampSize];
+    FormatTraceTimestampAt(c.t, text);
+    EXPECT_STREQ(text, c.text) << c.zone;
   }
   const char* first = FormatTraceTimestamp();
   EXPECT_EQ(std::string(first).size(), 20u);
