@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <cmath>
 
 #include "IGraphics.h"
 #include "IParam.h"
@@ -57,14 +56,9 @@ void Malvoren::ApplyParamChange(int index) {
       const double sensitivity = static_cast<double>(static_cast<int>(v));
       if (sensitivity != mSensitivity) {
         mSensitivity = sensitivity;
-        mSmoothing = std::pow(10.0, -1 / ((sensitivity / 1000) * mDspSampleRate));
-        mSmoothedGain = 0.0;
+        // The four detector and output meters integrate over the smoothing time.
         mMeterTime = sensitivity;
-        mMainMeter.Init(sensitivity / 1000, mDspSampleRate, mDetectorMeterType);
-        mSideMeter.Init(sensitivity / 1000, mDspSampleRate, mDetectorMeterType);
-        mOutputMeter.Init(sensitivity / 1000, mDspSampleRate, mOutputMeterType);
-        mDelayedMeter.Init(sensitivity / 1000, mDspSampleRate, mOutputMeterType);
-        mNoiseMeter.Init(mNoiseDetectionTiming / 1000, mDspSampleRate, mNoiseMeterType);
+        InitMetersAndSmoothing(mDspSampleRate);
         ClearRideState();
       }
       break;
