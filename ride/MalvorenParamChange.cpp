@@ -68,7 +68,7 @@ void Malvoren::ApplyParamChange(int index) {
         mPreDelay = v;
         SetDelayLengths();
         ClearRideState();
-        mWantedLatency = static_cast<int>(v * 0.001 * LatencyRate());
+        // The latency follows in the tail, as after every change.
       }
       break;
     case kNoiseLevel:
