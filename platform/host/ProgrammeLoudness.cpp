@@ -79,30 +79,29 @@ std::vector<double> Windows(const std::vector<double>& steps, size_t count) {
   return windows;
 }
 
+// The mean of the values above gate; 0 when none is (the gates are above 0, so no passing mean is).
+double MeanAbove(const std::vector<double>& values, double gate) {
+  double sum = 0.0;
+  int count = 0;
+  for (double value : values) {
+    if (value > gate) {
+      sum += value;
+      ++count;
+    }
+  }
+  return count ? sum / count : 0.0;
+}
+
 }  // namespace
 
 double ProgrammeLoudness::Integrated(const std::vector<float>& samples, int rate) {
   const std::vector<double> blocks = Windows(StepMeanSquares(samples, rate), 4);
   const double absoluteGate = MeanSquareOf(-70.0);
-  double gatedSum = 0.0;
-  int gatedCount = 0;
-  for (double block : blocks) {
-    if (block > absoluteGate) {
-      gatedSum += block;
-      ++gatedCount;
-    }
-  }
-  if (gatedCount == 0) return kSilent;
-  const double relativeGate = gatedSum / gatedCount * std::pow(10.0, -10.0 / 10.0);
-  double sumAbove = 0.0;
-  int countAbove = 0;
-  for (double block : blocks) {
-    if (block > absoluteGate && block > relativeGate) {
-      sumAbove += block;
-      ++countAbove;
-    }
-  }
-  return countAbove ? LoudnessOf(sumAbove / countAbove) : kSilent;
+  const double gatedMean = MeanAbove(blocks, absoluteGate);
+  if (gatedMean == 0.0) return kSilent;
+  const double relativeGate = gatedMean * std::pow(10.0, -10.0 / 10.0);
+  const double meanAbove = MeanAbove(blocks, std::max(absoluteGate, relativeGate));
+  return meanAbove > 0.0 ? LoudnessOf(meanAbove) : kSilent;
 }
 
 double ProgrammeLoudness::Range(const std::vector<float>& samples, int rate) {
@@ -111,16 +110,9 @@ double ProgrammeLoudness::Range(const std::vector<float>& samples, int rate) {
   const std::vector<double> all = Windows(StepMeanSquares(samples, rate), 30);
   for (size_t i = 0; i < all.size(); i += 10) windows.push_back(all[i]);
   const double absoluteGate = MeanSquareOf(-70.0);
-  double gatedSum = 0.0;
-  int gatedCount = 0;
-  for (double window : windows) {
-    if (window > absoluteGate) {
-      gatedSum += window;
-      ++gatedCount;
-    }
-  }
-  if (gatedCount == 0) return 0.0;
-  const double relativeGate = gatedSum / gatedCount * std::pow(10.0, -20.0 / 10.0);
+  const double gatedMean = MeanAbove(windows, absoluteGate);
+  if (gatedMean == 0.0) return 0.0;
+  const double relativeGate = gatedMean * std::pow(10.0, -20.0 / 10.0);
   std::vector<double> loudness;
   for (double window : windows) {
     if (window > absoluteGate && window > relativeGate) loudness.push_back(LoudnessOf(window));
