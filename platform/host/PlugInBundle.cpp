@@ -28,9 +28,10 @@ constexpr const char* kDeleteContextSymbol = "_ZN12coregraphics13DeleteContextEP
 constexpr const char* kDrawnImagesSymbol = "_ZN12coregraphics11DrawnImagesEP15CGContextObject";
 constexpr const char* kResetWindowsSymbol = "_ZN6carbon5ResetEv";
 
+// Null when the bundle does not export symbol.
 template <class Function>
-Function Resolve(void* handle, const char* symbol) {
-  return reinterpret_cast<Function>(dlsym(handle, symbol));
+void Resolve(void* handle, const char* symbol, Function* function) {
+  *function = reinterpret_cast<Function>(dlsym(handle, symbol));
 }
 
 }  // namespace
@@ -53,33 +54,31 @@ bool PlugInBundle::Open(const std::string& bundlePath, std::string* error) {
     *error = "cannot open the bundle's executable: " + std::string(reason ? reason : executable);
     return false;
   }
-  mNewPlugIn = Resolve<EntryPoint>(mHandle, kNewPlugInSymbol);
-  mClosePlugIn = Resolve<CloseEntryPoint>(mHandle, kClosePlugInSymbol);
-  mLoadedGroup = Resolve<GroupQuery>(mHandle, kLoadedGroupSymbol);
-  mEngine = Resolve<EngineQuery>(mHandle, kEngineSymbol);
-  mLastMidiClient = Resolve<ClientQuery>(mHandle, kLastMidiClientSymbol);
+  Resolve(mHandle, kNewPlugInSymbol, &mNewPlugIn);
+  Resolve(mHandle, kClosePlugInSymbol, &mClosePlugIn);
+  Resolve(mHandle, kLoadedGroupSymbol, &mLoadedGroup);
+  Resolve(mHandle, kEngineSymbol, &mEngine);
+  Resolve(mHandle, kLastMidiClientSymbol, &mLastMidiClient);
   if (!mNewPlugIn || !mClosePlugIn || !mLoadedGroup || !mEngine || !mLastMidiClient) {
     *error = "'" + executable + "' is not an RTAS plug-in bundle: its entry points are missing";
     Close();
     return false;
   }
-  mWindows.mNewWindow = Resolve<decltype(mWindows.mNewWindow)>(mHandle, kNewWindowSymbol);
-  mWindows.mGetWindowPort =
-      Resolve<decltype(mWindows.mGetWindowPort)>(mHandle, kGetWindowPortSymbol);
-  mWindows.mDisposeWindow =
-      Resolve<decltype(mWindows.mDisposeWindow)>(mHandle, kDisposeWindowSymbol);
-  mWindows.mFireTimers = Resolve<decltype(mWindows.mFireTimers)>(mHandle, kFireTimersSymbol);
-  mWindows.mDrawView = Resolve<decltype(mWindows.mDrawView)>(mHandle, kDrawViewSymbol);
-  mWindows.mNewContext = Resolve<decltype(mWindows.mNewContext)>(mHandle, kNewContextSymbol);
-  mWindows.mDeleteContext =
-      Resolve<decltype(mWindows.mDeleteContext)>(mHandle, kDeleteContextSymbol);
-  mWindows.mDrawnImages = Resolve<decltype(mWindows.mDrawnImages)>(mHandle, kDrawnImagesSymbol);
-  mWindows.mReset = Resolve<decltype(mWindows.mReset)>(mHandle, kResetWindowsSymbol);
+  Resolve(mHandle, kNewWindowSymbol, &mWindows.mNewWindow);
+  Resolve(mHandle, kGetWindowPortSymbol, &mWindows.mGetWindowPort);
+  Resolve(mHandle, kDisposeWindowSymbol, &mWindows.mDisposeWindow);
+  Resolve(mHandle, kFireTimersSymbol, &mWindows.mFireTimers);
+  Resolve(mHandle, kDrawViewSymbol, &mWindows.mDrawView);
+  Resolve(mHandle, kNewContextSymbol, &mWindows.mNewContext);
+  Resolve(mHandle, kDeleteContextSymbol, &mWindows.mDeleteContext);
+  Resolve(mHandle, kDrawnImagesSymbol, &mWindows.mDrawnImages);
+  Resolve(mHandle, kResetWindowsSymbol, &mWindows.mReset);
   mPath = bundlePath;
   // The system knows a bundle by its identifier; resources are in Contents/Resources. A bundle
   // without an editor has no use for the registry and may not carry it.
-  if (auto registerBundle = Resolve<BundleRegistration>(mHandle, kRegisterBundleSymbol))
-    registerBundle(mInfo.mIdentifier, bundlePath, executable, "");
+  BundleRegistration registerBundle;
+  Resolve(mHandle, kRegisterBundleSymbol, &registerBundle);
+  if (registerBundle) registerBundle(mInfo.mIdentifier, bundlePath, executable, "");
   return true;
 }
 
