@@ -27,6 +27,40 @@ int RangeEnd(int first, int count, int total) {
   return static_cast<int>(std::min<long long>(end, total));
 }
 
+// Inputs and outputs connect and keep their scratch buffers alike; these serve both lists.
+
+template <class Channel>
+void ConnectRange(const WDL_PtrList<Channel>& channels, int first, int count, bool connected) {
+  if (first < 0) return;
+  for (int i = first, end = RangeEnd(first, count, channels.GetSize()); i < end; ++i) {
+    Channel* channel = channels.Get(i);
+    channel->mConnected = connected;
+    if (!connected) *channel->mDataSlot = channel->mScratch.Get();
+  }
+}
+
+// False at the first scratch buffer that cannot grow; the later ones keep their size.
+template <class Channel>
+bool ResizeScratch(const WDL_PtrList<Channel>& channels, int frames) {
+  for (int i = 0; i < channels.GetSize(); ++i) {
+    if (!channels.Get(i)->mScratch.Resize(frames)) return false;
+  }
+  return true;
+}
+
+template <class Channel>
+void ZeroScratch(const WDL_PtrList<Channel>& channels) {
+  for (int i = 0; i < channels.GetSize(); ++i) channels.Get(i)->mScratch.Zero();
+}
+
+template <class Channel>
+void PointAtScratch(const WDL_PtrList<Channel>& channels) {
+  for (int i = 0; i < channels.GetSize(); ++i) {
+    Channel* channel = channels.Get(i);
+    *channel->mDataSlot = channel->mScratch.Get();
+  }
+}
+
 }  // namespace
 
 void IPlugBase::CreateChannels(const char* channelIOText) {
@@ -61,21 +95,11 @@ void IPlugBase::CreateChannels(const char* channelIOText) {
 }
 
 void IPlugBase::ConnectInputChannels(int first, int count, bool connected) {
-  if (first < 0) return;
-  for (int i = first, end = RangeEnd(first, count, NInChannels()); i < end; ++i) {
-    InputChannel* input = mInputs.Get(i);
-    input->mConnected = connected;
-    if (!connected) *input->mDataSlot = input->mScratch.Get();
-  }
+  ConnectRange(mInputs, first, count, connected);
 }
 
 void IPlugBase::ConnectOutputChannels(int first, int count, bool connected) {
-  if (first < 0) return;
-  for (int i = first, end = RangeEnd(first, count, NOutChannels()); i < end; ++i) {
-    OutputChannel* output = mOutputs.Get(i);
-    output->mConnected = connected;
-    if (!connected) *output->mDataSlot = output->mScratch.Get();
-  }
+  ConnectRange(mOutputs, first, count, connected);
 }
 
 bool IPlugBase::IsInputConnected(int i) const {
@@ -200,33 +224,22 @@ void IPlugBase::RenderBypassedToFloat(int frames) { RenderBoundToFloat(frames, f
 void IPlugBase::SetMaxBlockSize(int frames) {
   if (frames < 0) frames = 0;
   if (frames == mMaxBlockSize) return;
-  bool sized = true;
-  for (int i = 0; i < NInChannels(); ++i) sized = sized && mInputs.Get(i)->mScratch.Resize(frames);
-  for (int j = 0; j < NOutChannels(); ++j)
-    sized = sized && mOutputs.Get(j)->mScratch.Resize(frames);
-  if (!sized) {
+  if (!ResizeScratch(mInputs, frames) || !ResizeScratch(mOutputs, frames)) {
     // Back to the old size, which the storage still holds.
     frames = mMaxBlockSize;
-    for (int i = 0; i < NInChannels(); ++i) mInputs.Get(i)->mScratch.Resize(frames);
-    for (int j = 0; j < NOutChannels(); ++j) mOutputs.Get(j)->mScratch.Resize(frames);
+    ResizeScratch(mInputs, frames);
+    ResizeScratch(mOutputs, frames);
   }
   mMaxBlockSize = frames;
+  ClearScratchBuffers();
   // Growing may have moved the buffers: point every channel at its own again, connected or not.
-  for (int i = 0; i < NInChannels(); ++i) {
-    InputChannel* input = mInputs.Get(i);
-    input->mScratch.Zero();
-    *input->mDataSlot = input->mScratch.Get();
-  }
-  for (int j = 0; j < NOutChannels(); ++j) {
-    OutputChannel* output = mOutputs.Get(j);
-    output->mScratch.Zero();
-    *output->mDataSlot = output->mScratch.Get();
-  }
+  PointAtScratch(mInputs);
+  PointAtScratch(mOutputs);
 }
 
 void IPlugBase::ClearScratchBuffers() {
-  for (int i = 0; i < NInChannels(); ++i) mInputs.Get(i)->mScratch.Zero();
-  for (int j = 0; j < NOutChannels(); ++j) mOutputs.Get(j)->mScratch.Zero();
+  ZeroScratch(mInputs);
+  ZeroScratch(mOutputs);
 }
 
 void IPlugBase::SetLatencySamples(int samples) {
