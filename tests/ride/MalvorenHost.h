@@ -146,6 +146,24 @@ class MalvorenHostTest : public ::testing::Test {
   }
 };
 
+/** One instance, initialised mono at 44100 Hz, for tests that need no host of their own. */
+class MalvorenInstanceTest : public MalvorenHostTest {
+ protected:
+  void SetUp() override {
+    MalvorenHostTest::SetUp();
+    host = std::make_unique<MalvorenHost>();
+    host->Initialize(44100);
+    plug = host->plug;
+  }
+  void TearDown() override {
+    host.reset();
+    MalvorenHostTest::TearDown();
+  }
+
+  std::unique_ptr<MalvorenHost> host;
+  Malvoren* plug = nullptr;
+};
+
 /** A 997 Hz tone at peak amplitude (linear) for frames samples at rate Hz. */
 inline std::vector<float> Tone(int frames, double amplitude, double rate = 44100.0) {
   std::vector<float> x(static_cast<size_t>(frames));

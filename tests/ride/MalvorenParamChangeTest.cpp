@@ -29,22 +29,9 @@ int CountEvents(const MalvorenHost& host, ControlEvent::Kind kind, int param) {
 // One step of a host control over a range, in plain units.
 double Resolution(double lowest, double highest) { return (highest - lowest) / 4294967295.0; }
 
-class MalvorenParamChangeTest : public MalvorenHostTest {
+class MalvorenParamChangeTest : public MalvorenInstanceTest {
  protected:
-  void SetUp() override {
-    MalvorenHostTest::SetUp();
-    host = std::make_unique<MalvorenHost>();
-    host->Initialize(44100);
-    plug = host->plug;
-  }
-  void TearDown() override {
-    host.reset();
-    MalvorenHostTest::TearDown();
-  }
   double Value(int param) const { return plug->GetParam(param)->mCurrent; }
-
-  std::unique_ptr<MalvorenHost> host;
-  Malvoren* plug = nullptr;
 };
 
 TEST_F(MalvorenParamChangeTest, SensitivityCountsInWholeMillisecondsAndOnlyAChangeResets) {

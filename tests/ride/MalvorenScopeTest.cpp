@@ -14,21 +14,14 @@ ILoudnessScope* ScopeOf(const Malvoren& plug) {
   return plug.mScope;
 }
 
-class MalvorenScopeTest : public MalvorenHostTest {
+class MalvorenScopeTest : public MalvorenInstanceTest {
  protected:
   void SetUp() override {
-    MalvorenHostTest::SetUp();
-    host = std::make_unique<MalvorenHost>();
-    host->Initialize(44100);
-    plug = host->plug;
+    MalvorenInstanceTest::SetUp();
     editor = plug->mAttachedGraphics;
     scope = ScopeOf(*plug);
     ASSERT_NE(scope, nullptr);
     ASSERT_GT(scope->mCapacity, 100) << "a history as wide as the scope's plate";
-  }
-  void TearDown() override {
-    host.reset();
-    MalvorenHostTest::TearDown();
   }
   int Points() const { return scope->mCount.load(); }
   /** Whether the scope was marked since the last look; looking clears the mark. */
@@ -38,8 +31,6 @@ class MalvorenScopeTest : public MalvorenHostTest {
     return dirty;
   }
 
-  std::unique_ptr<MalvorenHost> host;
-  Malvoren* plug = nullptr;
   IGraphics* editor = nullptr;
   ILoudnessScope* scope = nullptr;
 };
