@@ -60,12 +60,6 @@ struct BenchHost {
   Malvoren* plug = nullptr;
 };
 
-void SetCounters(benchmark::State& state) {
-  const double samples = static_cast<double>(state.iterations()) * kBlock;
-  state.SetItemsProcessed(static_cast<int64_t>(samples));
-  state.counters["realtime"] = benchmark::Counter(samples / kRate, benchmark::Counter::kIsRate);
-}
-
 void BM_RideLoop(benchmark::State& state) {
   BenchHost host(BenchHost::kNoSync);
   std::vector<double> mainIn = MainSignal(), sideIn = SideSignal(), out(mainIn.size());
@@ -79,7 +73,7 @@ void BM_RideLoop(benchmark::State& state) {
     benchmark::DoNotOptimize(out[offset]);
     block = block + 1 == blocks ? 0 : block + 1;
   }
-  SetCounters(state);
+  ride_bench::SetBlockCounters(state);
 }
 
 template <BenchHost::Transport sync>
@@ -98,7 +92,7 @@ void BM_HostBlock(benchmark::State& state) {
     benchmark::DoNotOptimize(out[offset]);
     block = block + 1 == blocks ? 0 : block + 1;
   }
-  SetCounters(state);
+  ride_bench::SetBlockCounters(state);
 }
 
 BENCHMARK(BM_RideLoop)->Name("Malvoren/RideLoop");

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <benchmark/benchmark.h>
+
 #include <cmath>
 #include <cstdint>
 #include <numbers>
@@ -25,6 +27,14 @@ inline std::vector<double> Programme(double seconds, double freq, uint32_t seed)
     x[i] = amplitude * (0.7 * std::sin(2 * std::numbers::pi * freq * i / kRate) + 0.5 * noise);
   }
   return x;
+}
+
+// After a run of one kBlock-sample block per iteration: items_per_second is samples per second
+// per core; "realtime" is audio seconds per CPU second.
+inline void SetBlockCounters(benchmark::State& state) {
+  const double samples = static_cast<double>(state.iterations()) * kBlock;
+  state.SetItemsProcessed(static_cast<int64_t>(samples));
+  state.counters["realtime"] = benchmark::Counter(samples / kRate, benchmark::Counter::kIsRate);
 }
 
 }  // namespace ride_bench

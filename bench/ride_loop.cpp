@@ -45,9 +45,7 @@ void BM_RideSamples(benchmark::State& state) {
     benchmark::DoNotOptimize(out[offset]);
     block = block + 1 == blocks ? 0 : block + 1;
   }
-  const double samples = static_cast<double>(state.iterations()) * kBlock;
-  state.SetItemsProcessed(static_cast<int64_t>(samples));
-  state.counters["realtime"] = benchmark::Counter(samples / kRate, benchmark::Counter::kIsRate);
+  ride_bench::SetBlockCounters(state);
 }
 
 BENCHMARK(BM_RideSamples<kDefaults>)->Name("RideSamples/defaults");

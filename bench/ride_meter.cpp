@@ -25,9 +25,7 @@ void BM_LoudnessMeter(benchmark::State& state) {
     benchmark::DoNotOptimize(meter.LevelDb());
     block = block + 1 == blocks ? 0 : block + 1;
   }
-  const double samples = static_cast<double>(state.iterations()) * kBlock;
-  state.SetItemsProcessed(static_cast<int64_t>(samples));
-  state.counters["realtime"] = benchmark::Counter(samples / kRate, benchmark::Counter::kIsRate);
+  ride_bench::SetBlockCounters(state);
 }
 
 BENCHMARK(BM_LoudnessMeter)->Name("LoudnessMeter/momentary")->Arg(kMeterMomentary);
