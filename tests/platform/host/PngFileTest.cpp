@@ -1,27 +1,13 @@
 #include <gtest/gtest.h>
-#include <png.h>
 
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "PngFile.h"
+#include "PngReadBack.h"
 #include "ScratchFolder.h"
 
 namespace {
-
-// Reads a PNG back as 8-bit RGB through libpng's own reader.
-bool ReadRgb(const std::string& path, int* width, int* height, std::vector<uint8_t>* rgb) {
-  png_image image;
-  std::memset(&image, 0, sizeof image);
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
-  image.format = PNG_FORMAT_RGB;
-  rgb->resize(PNG_IMAGE_SIZE(image));
-  *width = static_cast<int>(image.width);
-  *height = static_cast<int>(image.height);
-  return png_image_finish_read(&image, nullptr, rgb->data(), 0, nullptr) != 0;
-}
 
 TEST(PngFileTest, WritesTheRowsTopFirst) {
   ScratchFolder folder("png_file_test");
@@ -30,12 +16,11 @@ TEST(PngFileTest, WritesTheRowsTopFirst) {
                                        1,   2, 3, 4, 5,   6, 7, 8, 9};   // bottom row
   std::string error;
   ASSERT_TRUE(PngFile::WriteRgb(path, 3, 2, pixels, &error)) << error;
-  int width = 0, height = 0;
-  std::vector<uint8_t> read;
-  ASSERT_TRUE(ReadRgb(path, &width, &height, &read));
-  EXPECT_EQ(width, 3);
-  EXPECT_EQ(height, 2);
-  EXPECT_EQ(read, pixels);
+  const Picture read = ReadPng(path);
+  ASSERT_FALSE(read.rgb.empty());
+  EXPECT_EQ(read.width, 3);
+  EXPECT_EQ(read.height, 2);
+  EXPECT_EQ(read.rgb, pixels);
 }
 
 TEST(PngFileTest, RefusesImagesThatDoNotAddUpAndPathsItCannotWrite) {
