@@ -8,6 +8,7 @@
 #include "IBitmapControl.h"
 #include "LICE_CallLog.h"
 #include "platform/PngFixtures.h"
+#include "support/ScratchFolder.h"
 
 namespace {
 
@@ -478,7 +479,8 @@ TEST_F(TextDrawingTest, AFontTheSystemCannotMakeDrawsNothingAndIsTriedAgain) {
 }
 
 TEST(PngBitmapTest, ARealPngDrawsIntoTheEditorAndSnapshotsBack) {
-  const std::string folder = MakeTempFolder();
+  ScratchFolder scratch("editor_png");
+  const std::string folder = scratch.Path() + "/";
   PngFixture png;
   png.width = 4;
   png.height = 6;

@@ -13,6 +13,7 @@
 #include "IPopupMenu.h"
 #include "MacEditorFixture.h"
 #include "lice.h"
+#include "support/ScratchFolder.h"
 
 namespace {
 
@@ -70,20 +71,6 @@ class FakeCocoaView : public IGraphicsCocoaView {
 
  protected:
   ~FakeCocoaView() override { Log().push_back("deleted"); }
-};
-
-/** A folder under the system's temporary folder, removed afterwards. */
-class TempFolder {
- public:
-  TempFolder() {
-    char pattern[] = "/tmp/maceditor-XXXXXX";
-    mPath = mkdtemp(pattern);
-  }
-  ~TempFolder() { std::filesystem::remove_all(mPath); }
-  const std::string& Path() const { return mPath; }
-
- private:
-  std::string mPath;
 };
 
 class MacEditorTest : public MacStandInTest {
@@ -276,7 +263,7 @@ class BundleTest : public MacEditorTest {
     return size;
   }
 
-  TempFolder folder;
+  ScratchFolder folder{"maceditor"};
   std::string bundlePath;
   std::string resources;
 };
@@ -476,7 +463,7 @@ TEST_F(MacEditorTest, UserFoldersComeWithoutATrailingSlash) {
 }
 
 TEST_F(MacEditorTest, EnsureFolderExistsMakesAnOwnerWritableFolderAndLeavesTheUmask) {
-  TempFolder folder;
+  ScratchFolder folder("maceditor");
   const mode_t mask = umask(022);
   WDL_String path((folder.Path() + "/Presets").c_str());
   EnsureFolderExists(&path);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "StatePlug.h"
+#include "support/ScratchFolder.h"
 
 namespace {
 
@@ -17,16 +18,6 @@ namespace fs = std::filesystem;
 // Each test gets a folder of its own under the system's temporary folder, removed afterwards.
 class PresetXmlFiles : public testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "malvoren-presets-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    mFolder = pattern + "/";
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(mFolder, ignored);
-  }
-
   std::string Read(const std::string& path) const {
     std::ifstream in(path, std::ios::binary);
     std::stringstream text;
@@ -58,7 +49,8 @@ class PresetXmlFiles : public testing::Test {
                                             WDL_String(name), flaggedOnly);
   }
 
-  std::string mFolder;
+  ScratchFolder mScratch{"malvoren_presets"};
+  std::string mFolder = mScratch.Path() + "/";
   WDL_String mVendor{"Quorvanics"};
   WDL_String mName{"Malvoren"};
   WDL_String mVersion{"1.0.18"};

@@ -6,12 +6,14 @@
 
 #include "LICE_Png.h"
 #include "PngFixtures.h"
+#include "support/ScratchFolder.h"
 
 namespace {
 
 class LicePngTest : public ::testing::Test {
  protected:
-  std::string folder = MakeTempFolder();
+  ScratchFolder scratch{"lice_png"};
+  std::string folder = scratch.Path() + "/";
 
   static LICE_pixel At(LICE_IBitmap* bitmap, int x, int y) {
     return bitmap->getBits()[y * bitmap->getRowSpan() + x];

@@ -52,11 +52,3 @@ struct PngFixture {
   }
 };
 
-/** A fresh empty folder under the test temp folder, ending with "/". */
-inline std::string MakeTempFolder() {
-  std::string pattern = ::testing::TempDir() + "malvoren_XXXXXX";
-  std::vector<char> name(pattern.begin(), pattern.end());
-  name.push_back('\0');
-  const char* made = mkdtemp(name.data());
-  return made ? std::string(made) + "/" : std::string();
-}

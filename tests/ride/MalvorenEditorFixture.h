@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "IParam.h"
 #include "LICE_Png.h"
 #include "MalvorenHost.h"
+#include "support/ScratchFolder.h"
 
 /** One of the editor's bitmaps as its PNG file is: the frame count and one frame's size. */
 struct Artwork {
@@ -37,9 +39,9 @@ class MalvorenEditorTest : public MalvorenHostTest {
  protected:
   void SetUp() override {
     MalvorenHostTest::SetUp();
-    char folder[] = "/tmp/malvoren-editor-XXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
-    mFolder = folder;
+    mScratch.emplace("malvoren_editor");
+    mFolder = mScratch->Path();
+    ASSERT_FALSE(mFolder.empty());
     RegisterBundleIn(mFolder);
     mHost = std::make_unique<MalvorenHost>();
   }
@@ -47,9 +49,7 @@ class MalvorenEditorTest : public MalvorenHostTest {
   void TearDown() override {
     mHost.reset();
     cocoa::UnregisterBundles();
-    std::remove(DumpPath().c_str());
-    for (const std::string& extra : mExtraFiles) std::remove(extra.c_str());
-    rmdir(mFolder.c_str());
+    mScratch.reset();
     MalvorenHostTest::TearDown();
   }
 
@@ -71,11 +71,8 @@ class MalvorenEditorTest : public MalvorenHostTest {
 
   std::string DumpPath() const { return mFolder + "/preset.txt"; }
 
-  /** A file the test makes in the bundle's folder, removed afterwards. */
-  std::string ExtraFile(const std::string& name) {
-    mExtraFiles.push_back(mFolder + "/" + name);
-    return mExtraFiles.back();
-  }
+  /** A file the test makes in the bundle's folder; the folder goes with the fixture. */
+  std::string ExtraFile(const std::string& name) const { return mFolder + "/" + name; }
 
   static bool FileExists(const std::string& path) {
     struct stat info {};
@@ -123,7 +120,7 @@ class MalvorenEditorTest : public MalvorenHostTest {
     return art;
   }
 
+  std::optional<ScratchFolder> mScratch;
   std::string mFolder;
   std::unique_ptr<MalvorenHost> mHost;
-  std::vector<std::string> mExtraFiles;
 };

@@ -16,7 +16,7 @@
 #include "DemoProgramme.h"
 #include "PngReadBack.h"
 #include "ProgrammeLoudness.h"
-#include "ScratchFolder.h"
+#include "support/ScratchFolder.h"
 #include "WavFile.h"
 
 namespace {

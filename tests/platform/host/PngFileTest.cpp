@@ -5,7 +5,7 @@
 
 #include "PngFile.h"
 #include "PngReadBack.h"
-#include "ScratchFolder.h"
+#include "support/ScratchFolder.h"
 
 namespace {
 
