@@ -9,7 +9,8 @@ packages=(
   libtinyxml-dev
   libfreetype-dev libfontconfig-dev fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev
-  libebur128-dev
+  # tests only: a reference loudness meter, and the locale data for a comma-decimal locale
+  libebur128-dev locales
 )
 
 missing=()
