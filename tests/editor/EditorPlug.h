@@ -17,6 +17,13 @@ class EditorPlug : public FixturePlug {
 
   RecordingGraphics& Editor() { return *mEditor; }
 
+  /** A recording control over area, bound to paramIdx (-1: none), attached to the editor. */
+  RecordingControl* AddControl(IRECT area, int paramIdx = -1) {
+    auto* control = new RecordingControl(this, area, paramIdx);
+    mEditor->AddControl(control);
+    return control;
+  }
+
   /** Host events of one kind for one parameter. */
   int CountHostEvents(HostEvent::Kind kind, int index) const {
     int count = 0;

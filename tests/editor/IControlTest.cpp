@@ -68,11 +68,7 @@ class ControlTest : public ::testing::Test {
   EditorPlug plug;
   RecordingGraphics& editor = plug.Editor();
 
-  RecordingControl* Add(IRECT area, int paramIdx = -1) {
-    auto* control = new RecordingControl(&plug, area, paramIdx);
-    editor.AddControl(control);
-    return control;
-  }
+  RecordingControl* Add(IRECT area, int paramIdx = -1) { return plug.AddControl(area, paramIdx); }
   /** One redraw-timer tick followed by the redraw it asks for; true when something was dirty. */
   bool Tick() {
     IRECT area;

@@ -24,11 +24,7 @@ class InputTest : public ::testing::Test {
     mod.left = true;
     return mod;
   }
-  RecordingControl* Add(IRECT area, int paramIdx = -1) {
-    auto* control = new RecordingControl(&plug, area, paramIdx);
-    editor.AddControl(control);
-    return control;
-  }
+  RecordingControl* Add(IRECT area, int paramIdx = -1) { return plug.AddControl(area, paramIdx); }
 };
 
 TEST_F(InputTest, KnobPressDragOutAndReleaseStayWithTheKnobWithOneBeginAndOneEnd) {

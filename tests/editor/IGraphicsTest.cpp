@@ -10,11 +10,7 @@ class EditorCoreTest : public ::testing::Test {
   EditorPlug plug;
   RecordingGraphics& editor = plug.Editor();
 
-  RecordingControl* Add(IRECT area, int paramIdx = -1) {
-    auto* control = new RecordingControl(&plug, area, paramIdx);
-    editor.AddControl(control);
-    return control;
-  }
+  RecordingControl* Add(IRECT area, int paramIdx = -1) { return plug.AddControl(area, paramIdx); }
   void CleanAll() {
     for (int i = 0; i < editor.mControlList.GetSize(); ++i) {
       editor.mControlList.Get(i)->mNeedsPaint = false;
