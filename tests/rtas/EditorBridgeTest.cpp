@@ -259,6 +259,16 @@ TEST_F(EditorBridge, HandingOverTakingBackAndHandingOverThePortOpensClosesAndReo
   }
 }
 
+TEST_F(EditorBridge, AHostViewTheHostDeletesIsForgottenAndThePortCanStillBeTakenBack) {
+  ASSERT_NE(process->HostCreateView(), nullptr);
+  process->AttachWindowPort(port);
+  process->AttachWindowPort(nullptr);
+  process->HostDeleteView();
+  EXPECT_EQ(process->LatestHostView(), nullptr);
+  process->AttachWindowPort(nullptr);  // reached into the deleted view before
+  EXPECT_EQ(plug->recording->closes, 1);
+}
+
 TEST_F(EditorBridge, TakingBackThePortWithNoWindowOpenClosesNothingAndClearsTheViewsFlag) {
   CPlugInView* container = process->HostCreateView();
   ASSERT_NE(container, nullptr);
