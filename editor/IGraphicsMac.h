@@ -82,7 +82,10 @@ class IGraphicsMac : public IGraphics {
    */
   static LICE_IBitmap* LoadBundlePng(const char* bundleId, const char* name);
 
-  /** How the Cocoa front-end makes its view; null (the default) leaves Cocoa views unavailable. */
+  /**
+   * Replaces how `AttachCocoaView` makes its view (a test's recording view); null puts back the
+   * Cocoa front-end's own view, which is what the editor makes until then.
+   */
   static void SetCocoaViewFactory(CocoaViewFactory factory);
 
   /** The resize cursor's picture: 16 by 16, one byte per pixel, white level then alpha nibble. */
