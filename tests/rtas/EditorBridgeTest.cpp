@@ -399,16 +399,16 @@ TEST_F(EditorBridge, TheMacEditorShowsAsACarbonPaneInTheHostsWindowAndClosesWith
   EXPECT_EQ(coregraphics::DrawnImages(context).back().height, size_t(kHeight));
   coregraphics::DeleteContext(context);
 
-  // Taking the port back ends the front-end; the pane stays in the window.
+  // Taking the port back ends the front-end and takes its pane out of the window.
   process->AttachWindowPort(nullptr);
   EXPECT_EQ(editor->mCarbon, nullptr);
   EXPECT_FALSE(editor->HasOpenView());
   EXPECT_TRUE(carbon::LiveTimers().empty());
-  EXPECT_EQ(window->contentView->subviews.size(), 1u);
+  EXPECT_TRUE(window->contentView->subviews.empty());
 
-  // Reopening puts a new pane in; destroying the process with the window open ends it too.
+  // Reopening puts one new pane in; destroying the process with the window open ends it too.
   process->AttachWindowPort(port);
-  EXPECT_EQ(window->contentView->subviews.size(), 2u);
+  EXPECT_EQ(window->contentView->subviews.size(), 1u);
   EXPECT_EQ(carbon::LiveTimers().size(), 1u);
   const int handlersOpen = carbon::LiveHandlers();
   process.reset();
