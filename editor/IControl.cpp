@@ -118,8 +118,10 @@ void IControl::RefreshLabels() {
 }
 
 void IControl::MarkPainted() {
-  mNeedsPaint.store(mRepaintPending.load(std::memory_order_relaxed), std::memory_order_relaxed);
-  mRepaintPending.store(false, std::memory_order_relaxed);
+  // Only ever sets the mark: the redraw took it before painting, and a mark set since then must
+  // stay.
+  if (mRepaintPending.exchange(false, std::memory_order_relaxed))
+    mNeedsPaint.store(true, std::memory_order_relaxed);
 }
 
 void IControl::TakeAuxPlugValue(int auxIdx, double value) {

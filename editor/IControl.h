@@ -91,7 +91,10 @@ class IControl : public IResize {
    * links. [any thread without push; main thread with push]
    */
   virtual void MarkDirty(bool push);
-  /** After drawing: clean again, unless one more drawing was asked for. [main thread] */
+  /**
+   * After drawing (the redraw cleared `mNeedsPaint` before `Paint`): dirty again when one more
+   * drawing was asked for; a mark set while painting is kept either way. [main thread]
+   */
   virtual void MarkPainted();
   virtual bool NeedsPaint() { return mNeedsPaint.load(std::memory_order_relaxed); }
   /** Called on every control every 21st consecutive redraw tick without a dirty control. [main
@@ -132,7 +135,8 @@ class IControl : public IResize {
   bool mPaintSuppressed = false;
   /** Not hit (hover excepted while mHoverWhenGrayedOut is set). */
   bool mGrayedOut = false;
-  /** Becomes mNeedsPaint at the next `MarkPainted`, so a new value is drawn at two redraws. */
+  /** Marks the control dirty again at the next `MarkPainted`, so a new value is drawn at two
+   * redraws. */
   std::atomic<bool> mRepaintPending{false};
   bool mPromptDisabled = true;
   /** A double click reaches the control as a second mouse-down. */

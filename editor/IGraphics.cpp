@@ -145,6 +145,9 @@ bool IGraphics::RedrawArea(IRECT* rect) {
   for (int i = 0; i < mControlList.GetSize(); ++i) {
     IControl* control = mControlList.Get(i);
     if (control->mHidden || control->mPaintSuppressed || !rect->Overlaps(control->mArea)) continue;
+    // The mark is taken before painting: one that the audio or host thread sets while Paint runs
+    // survives for the next tick instead of being cleared with the one this paint answers.
+    control->mNeedsPaint.exchange(false, std::memory_order_relaxed);
     control->Paint(this);
     control->MarkPainted();
   }

@@ -93,7 +93,8 @@ class BridgeTestPlug : public IPlugRTAS {
   void CleanControls() {
     for (MarkRecordingControl* control : controls) {
       control->marks.clear();
-      control->MarkPainted();
+      control->mNeedsPaint = false;
+      control->mRepaintPending = false;
     }
   }
   /** Every control was marked dirty, without a push, exactly times times since the last clean. */
