@@ -7,6 +7,7 @@
 #include "IRECT.h"
 #include "IResize.h"
 #include "IText.h"
+#include "RelaxedAtomic.h"
 #include "WDL_String.h"
 #include "WDL_TypedBuf.h"
 
@@ -123,7 +124,8 @@ class IControl : public IResize {
   IRECT mHitArea;
   int mParamIndex;
   WDL_TypedBuf<AuxParam> mAuxBindings{4096};
-  double mNormValue = 0.0;
+  /** Written by a drag on the main thread and by host automation on the host's thread. */
+  RelaxedAtomic<double> mNormValue{0.0};
   double mResetValue = kNoResetValue;
   double mMinValue = 0.0;
   double mMaxValue = 1.0;

@@ -86,11 +86,11 @@ TEST_F(InputTest, EventsOverNoControlStillSetTheMouseState) {
   shift.shift = true;
   editor.DispatchMouseDown(5, 5, &shift);
   EXPECT_TRUE(editor.mMouseIsDown);
-  EXPECT_TRUE(editor.mLastMods.shift);
+  EXPECT_TRUE(editor.mLastMods.load().shift);
   EXPECT_EQ(editor.mCapturedControl, -1);
   EXPECT_EQ(editor.mLastMouseX, -1);
   editor.DispatchMouseDrag(6, 6, &left);  // nothing captured: only the state
-  EXPECT_TRUE(editor.mLastMods.left);
+  EXPECT_TRUE(editor.mLastMods.load().left);
   editor.DispatchMouseUp(6, 6, &left);
   EXPECT_FALSE(editor.mMouseIsDown);
   EXPECT_TRUE(backdrop->events.empty());
@@ -129,7 +129,7 @@ TEST_F(InputTest, WheelMarksTheEventAndReachesTheTarget) {
   IMouseMod mod = left;
   editor.DispatchMouseWheel(10, 10, &mod, -2);
   EXPECT_TRUE(mod.wheel);
-  EXPECT_TRUE(editor.mLastMods.wheel);
+  EXPECT_TRUE(editor.mLastMods.load().wheel);
   ASSERT_EQ(knob->Count(RecordingControl::kWheel), 1);
   EXPECT_EQ(knob->events[0].dX, -2);
   EXPECT_TRUE(plug.mHostEvents.empty());
