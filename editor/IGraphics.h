@@ -322,6 +322,8 @@ class IGraphics {
   TickThread mTickThread;
 
  private:
+  /** Deletes every control, and forgets the capture, the hover and the key focus with them. */
+  void DeleteControls();
   bool ToNormalized(int paramIdx, bool isNormalized, double& value) const;
   void StartTickThread();
   static void* TickThreadMain(void* graphics);

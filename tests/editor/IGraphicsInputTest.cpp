@@ -157,6 +157,42 @@ TEST_F(InputTest, HoverOnlyWithTrackingAndMouseOutForTheControlLeft) {
   EXPECT_EQ(b->Count(RecordingControl::kOver), 2);
 }
 
+TEST(InputRebuildTest, ControlsThatGoTakeTheHoverAndTheKeyFocusWithThem) {
+  struct Case {
+    const char* name;
+    void (*deleteControls)(IGraphics&);
+  };
+  const Case cases[] = {
+      {"resize", [](IGraphics& editor) { editor.ResizeEditor(1008, 584, 0); }},
+      {"rebuild", [](IGraphics& editor) { editor.RebuildEditor(); }},
+  };
+  for (const Case& c : cases) {
+    EditorPlug plug;
+    RecordingGraphics& editor = plug.Editor();
+    IMouseMod none;
+    plug.AddControl(IRECT(0, 0, 1008, 584));
+    RecordingControl* old = plug.AddControl(IRECT(0, 0, 50, 50));
+    editor.mTrackHover = true;
+    editor.DispatchMouseOver(10, 10, &none);
+    ASSERT_EQ(editor.mHoverControl, 1);
+    editor.mKeyFocus = old;
+    c.deleteControls(editor);
+    EXPECT_EQ(editor.mHoverControl, -1) << c.name;
+    EXPECT_EQ(editor.mKeyFocus, nullptr) << c.name;
+
+    // The next key and hover reach the new controls; none of them hears of the deleted ones.
+    plug.AddControl(IRECT(0, 0, 1008, 584));
+    RecordingControl* atOldIndex = plug.AddControl(IRECT(200, 200, 250, 250));
+    RecordingControl* fresh = plug.AddControl(IRECT(0, 0, 50, 50));
+    fresh->handlesKeys = true;
+    EXPECT_TRUE(editor.DispatchKeyDown(10, 10, kKeySpace)) << c.name;
+    EXPECT_EQ(fresh->Count(RecordingControl::kKey), 1) << c.name;
+    editor.DispatchMouseOver(20, 20, &none);
+    EXPECT_EQ(fresh->Count(RecordingControl::kOver), 1) << c.name;
+    EXPECT_EQ(atOldIndex->Count(RecordingControl::kOut), 0) << c.name;
+  }
+}
+
 TEST_F(InputTest, KeysSkipTheBackdropAndFallBack) {
   EXPECT_FALSE(editor.DispatchKeyDown(500, 500, kKeyA));
   EXPECT_TRUE(backdrop->events.empty());
