@@ -89,11 +89,21 @@ TEST_F(InputTest, EventsOverNoControlStillSetTheMouseState) {
   EXPECT_TRUE(editor.mLastMods.load().shift);
   EXPECT_EQ(editor.mCapturedControl, -1);
   EXPECT_EQ(editor.mLastMouseX, -1);
+  editor.mMouseIsDown = false;
   editor.DispatchMouseDrag(6, 6, &left);  // nothing captured: only the state
   EXPECT_TRUE(editor.mLastMods.load().left);
+  EXPECT_TRUE(editor.mMouseIsDown);
   editor.DispatchMouseUp(6, 6, &left);
   EXPECT_FALSE(editor.mMouseIsDown);
   EXPECT_TRUE(backdrop->events.empty());
+  EXPECT_TRUE(plug.mHostEvents.empty());
+}
+
+TEST_F(InputTest, PressAndReleaseOfAnUnboundControlTellThePlugInNothing) {
+  RecordingControl* unbound = Add(IRECT(100, 100, 150, 150));
+  editor.DispatchMouseDown(120, 120, &left);
+  editor.DispatchMouseUp(120, 120, &left);
+  EXPECT_EQ(unbound->Count(RecordingControl::kUp), 1);
   EXPECT_TRUE(plug.mHostEvents.empty());
 }
 
@@ -133,6 +143,34 @@ TEST_F(InputTest, WheelMarksTheEventAndReachesTheTarget) {
   ASSERT_EQ(knob->Count(RecordingControl::kWheel), 1);
   EXPECT_EQ(knob->events[0].dX, -2);
   EXPECT_TRUE(plug.mHostEvents.empty());
+}
+
+TEST_F(InputTest, KeysWheelAndHoverGoToTheCapturedControlWhereverThePointerIs) {
+  RecordingControl* captured = Add(IRECT(0, 0, 50, 50));
+  RecordingControl* under = Add(IRECT(100, 100, 150, 150));
+  under->handlesKeys = true;
+  editor.mTrackHover = true;
+  struct Case {
+    const char* name;
+    RecordingControl::Event event;
+    void (*dispatch)(IGraphics&, IMouseMod&);
+  };
+  const Case cases[] = {
+      {"key", RecordingControl::kKey,
+       [](IGraphics& e, IMouseMod&) { e.DispatchKeyDown(120, 120, kKeySpace); }},
+      {"wheel", RecordingControl::kWheel,
+       [](IGraphics& e, IMouseMod& mod) { e.DispatchMouseWheel(120, 120, &mod, 1); }},
+      {"hover", RecordingControl::kOver,
+       [](IGraphics& e, IMouseMod& mod) { e.DispatchMouseOver(120, 120, &mod); }},
+  };
+  for (const Case& c : cases) {
+    editor.DispatchMouseDown(10, 10, &left);
+    IMouseMod mod = left;
+    c.dispatch(editor, mod);
+    EXPECT_EQ(captured->Count(c.event), 1) << c.name;
+    EXPECT_EQ(under->Count(c.event), 0) << c.name;
+    editor.DispatchMouseUp(10, 10, &left);
+  }
 }
 
 TEST_F(InputTest, HoverOnlyWithTrackingAndMouseOutForTheControlLeft) {
@@ -224,6 +262,7 @@ TEST_F(InputTest, AutomationProbeAnswersTheBoundParameterOnce) {
   Add(IRECT(0, 0, 50, 50));                          // unbound
   Add(IRECT(100, 0, 150, 50), FixturePlug::kSteps);  // bound
   editor.mControlList.Get(0)->mHitArea = IRECT(0, 0, 600, 400);
+  editor.mControlList.Get(0)->mParamIndex = FixturePlug::kGain;  // even a bound backdrop is none
   struct Case {
     int x, y;
     int expected;
@@ -262,6 +301,24 @@ TEST_F(InputTest, EnumerationPromptChecksTheCurrentItemAndTheChoiceSetsTheValue)
   mode->PromptValueEntry();  // dismissed: nothing changes
   EXPECT_DOUBLE_EQ(plug.GetParam(FixturePlug::kMode)->mCurrent, 2.0);
   EXPECT_EQ(plug.CountHostEvents(HostEvent::kReport, FixturePlug::kMode), 1);
+}
+
+TEST_F(InputTest, ABooleanPromptsWithAMenuOnlyWhenItHasDisplayTexts) {
+  IParam* toggle = plug.GetParam(FixturePlug::kUnused);
+  toggle->mKind = kParamKindBool;  // configuring keeps a kind once set
+  toggle->ConfigureEnum("Toggle", 0, 2);
+  RecordingControl* control = Add(IRECT(10, 20, 110, 40), FixturePlug::kUnused);
+  control->mPromptDisabled = false;
+  control->PromptValueEntry();
+  EXPECT_TRUE(editor.menus.empty());
+  EXPECT_EQ(editor.textEntries.size(), 1u);
+
+  toggle->AddDisplayText(0, "off");
+  toggle->AddDisplayText(1, "on");
+  control->PromptValueEntry();
+  ASSERT_EQ(editor.menus.size(), 1u);
+  EXPECT_EQ(editor.menus[0].items.size(), 2u);
+  EXPECT_EQ(editor.textEntries.size(), 1u);
 }
 
 TEST_F(InputTest, EnteredTextGoesThroughTheParameterAndItsClamp) {

@@ -94,6 +94,8 @@ TEST_F(EditorCoreTest, RedrawPaintsOverlappingVisibleControlsBackToFrontAndPrese
   RecordingControl* outside = Add(IRECT(100, 100, 110, 110));
   RecordingControl* hidden = Add(IRECT(0, 0, 10, 10));
   hidden->mHidden = true;
+  RecordingControl* suppressed = Add(IRECT(0, 0, 10, 10));
+  suppressed->mPaintSuppressed = true;
   CleanAll();  // clean or dirty, an overlapping control is painted
   IRECT rect(0, 0, 50, 50);
   EXPECT_TRUE(editor.RedrawArea(&rect));
@@ -101,6 +103,7 @@ TEST_F(EditorCoreTest, RedrawPaintsOverlappingVisibleControlsBackToFrontAndPrese
   EXPECT_EQ(touchingBelow->paints, 1);
   EXPECT_EQ(outside->paints, 0);
   EXPECT_EQ(hidden->paints, 0);
+  EXPECT_EQ(suppressed->paints, 0);
   EXPECT_EQ(editor.mDrawArea, rect);
   ASSERT_EQ(editor.presents.size(), 1u);
 
