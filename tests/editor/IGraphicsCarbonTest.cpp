@@ -623,7 +623,10 @@ TEST_F(CarbonMenuTest, ItemsAreNumberedByThePrefixStyleWithSeparatorsCountedAndF
   menu.InsertItemText("On", -1, IPopupMenuItem::kItemChecked);
   Answer([](MenuRef top) { return top; }, 4);
   IRECT rect(40, 60, 90, 80);
+  Editor().mCapturedControl = 0;  // the click that opened the menu
   IPopupMenu* chosen = Editor().RunPopupMenu(&menu, &rect);
+  EXPECT_EQ(Editor().mCapturedControl, -1);  // the menu's tracking took the mouse-up
+  EXPECT_EQ(Editor().mLastMouseX, -1);
   EXPECT_EQ(chosen, &menu);
   EXPECT_EQ(menu.mChosenIndex, 3);
   EXPECT_EQ(shown.texts, (std::vector<std::string>{"01: Title", "", "03: Off", "04: On"}));
