@@ -47,7 +47,8 @@ CPlugInView* IPlugProcess::CreateHostView() {
     }
     // The view kept so far stays in the host's tree until the host lets it go; from now on its
     // deletion is none of this process's business.
-    if (auto* previous = dynamic_cast<IPlugDigiView*>(mHostView)) previous->SetOwnerProcess(nullptr);
+    if (auto* previous = dynamic_cast<IPlugDigiView*>(mHostView))
+      previous->SetOwnerProcess(nullptr);
     mHostView = digiView;
     return container;
   } catch (...) {

@@ -315,13 +315,13 @@ TEST_F(ControlTest, SwitchStepsThroughItsFramesAndWraps) {
     int frames;
     std::vector<double> values;  // after each click
   };
-  const Case cases[] = {{1, {1.0, 0.0, 1.0}},
-                        {2, {1.0, 0.0}},
-                        {3, {0.5, 1.0, 0.0}},
-                        {4, {1.0 / 3, 2.0 / 3, 1.0, 0.0}},
-                        // Nine steps of 1/9 sum to a hair above 1: still the last frame.
-                        {10, {1 / 9.0, 2 / 9.0, 3 / 9.0, 4 / 9.0, 5 / 9.0, 6 / 9.0, 7 / 9.0,
-                              8 / 9.0, 1.0, 0.0}}};
+  const Case cases[] = {
+      {1, {1.0, 0.0, 1.0}},
+      {2, {1.0, 0.0}},
+      {3, {0.5, 1.0, 0.0}},
+      {4, {1.0 / 3, 2.0 / 3, 1.0, 0.0}},
+      // Nine steps of 1/9 sum to a hair above 1: still the last frame.
+      {10, {1 / 9.0, 2 / 9.0, 3 / 9.0, 4 / 9.0, 5 / 9.0, 6 / 9.0, 7 / 9.0, 8 / 9.0, 1.0, 0.0}}};
   IMouseMod mod;
   for (const Case& c : cases) {
     IBitmapInfo strip;
