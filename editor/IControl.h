@@ -21,9 +21,10 @@ class ITextControl;
  * the redraw and the input dispatch consult. The editor owns its controls.
  *
  * Threads: events, timers and drawing reach a control on the main thread; host parameter pushes
- * arrive under the plug-in mutex; the audio thread marks the level scope dirty while a redraw may
- * run. The two paint flags are therefore atomics (relaxed: a mark only has to be seen by a later
- * redraw, it orders nothing else). Everything else is main-thread state.
+ * arrive under the plug-in mutex, on the host's thread, while the user may drag; the audio thread
+ * marks the level scope dirty while a redraw may run. The two paint flags and the value are
+ * therefore atomics (relaxed: a mark or a value only has to be seen by a later reader, it orders
+ * nothing else). Everything else is main-thread state.
  */
 class IControl : public IResize {
  public:

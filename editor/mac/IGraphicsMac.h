@@ -55,7 +55,7 @@ class IGraphicsMac : public IGraphics {
   bool ChooseColor(IColor* color) override;
   /** A text holding "http" is a web address, any other a file path; false for an empty text. */
   bool OpenLink(const char* url, const char* text1, const char* text2, const char* text3) override;
-  /** parentView: an NSView or null. Replaces any front-end; null without a Cocoa front-end. */
+  /** parentView: an NSView or null. Replaces any front-end with a new Cocoa view. */
   void* AttachCocoaView(void* parentView) override;
   /** window: a WindowRef; parentControl: a ControlRef or null. Returns the pane's ControlRef. */
   void* AttachCarbonPane(void* window, void* parentControl, short x, short y) override;
