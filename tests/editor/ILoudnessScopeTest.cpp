@@ -144,7 +144,7 @@ TEST_F(ScopeTest, FullWindowGridZeroLineAndLabels) {
   // The 0 dB line: white, antialiased, 90 pixels above the bottom.
   int zeroLines = 0;
   for (const auto& line : graphics.LinesOf(scope.mColors[3]))
-    zeroLines += line.horizontal() && line.y1 == PlotBottom() - 90;
+    zeroLines += line.horizontal() && line.y1 == static_cast<float>(PlotBottom() - 90);
   EXPECT_EQ(zeroLines, 1);
 
   // The overlay comes last, over the whole area from its top-left corner.
@@ -164,7 +164,8 @@ TEST_F(ScopeTest, FractionalBottomDrawsTwoLinesForZeroDb) {
   Paint();
   int zeroGridLines = 0;
   for (const auto& line : graphics.LinesOf(scope.mColors[2]))
-    zeroGridLines += line.y1 == scope.DbToY(-0.25) || line.y1 == scope.DbToY(0.75);
+    zeroGridLines += line.y1 == static_cast<float>(scope.DbToY(-0.25)) ||
+                     line.y1 == static_cast<float>(scope.DbToY(0.75));
   EXPECT_EQ(zeroGridLines, 2);
 }
 
