@@ -13,10 +13,18 @@ class IPlugProcessRTAS;
  * forwarding them to the process the host library made for the instance and to the host
  * controls that process registered, and offers the process the entry points the host drives.
  *
- * Host control numbering: control 1 is the master bypass; parameter i is control i + 2.
+ * Host control numbering: control 1 is the master bypass; parameter i is control i + 2
+ * (`HostControlIndex`, `ParamIndexOfControl`).
  */
 class IPlugRTAS : public IPlugBase {
  public:
+  /** The host control of the master bypass, the first one the process registers. */
+  static constexpr int kMasterBypassControl = 1;
+  /** The host control index of parameter paramIndex. */
+  static constexpr int HostControlIndex(int paramIndex) { return paramIndex + 2; }
+  /** The parameter index of host control controlIndex (negative for the master bypass). */
+  static constexpr int ParamIndexOfControl(int controlIndex) { return controlIndex - 2; }
+
   /**
    * hostParamCount: how many parameters `ReportAllParams` walks. Then the arguments of
    * `IPlugBase` other than its API index (always RTAS here). sideChainInputs is not used: the
@@ -100,8 +108,8 @@ class IPlugRTAS : public IPlugBase {
   int mHostParamCount;
 
  private:
-  /** Host control index + 2, the control of parameter index; null without a process, without such
-   * a parameter or without a control there. */
+  /** The host control of parameter index; null without a process, without such a parameter or
+   * without a control there. */
   CPluginControl* HostControlOfParam(int index) const;
   void RenderHostBlock(float** inputs, float** outputs, int frames, bool processed);
 };
