@@ -28,7 +28,24 @@ class IPlugBase;
  */
 class ILoudnessScope : public IBitmapControl {
  public:
-  static constexpr int kNumColors = 14;
+  /** What each entry of `mColors` draws. */
+  enum ColorRole {
+    kLabelColor,          // label text
+    kGrid3DbColor,        // 3 dB grid
+    kGrid6DbColor,        // 6 dB grid
+    kZeroDbColor,         // 0 dB line and second ticks
+    kReferenceEdgeColor,  // first line of every reference line
+    kTargetColor,         // second line of the target reference
+    kNoiseColor,          // ... of the noise reference
+    kRangeMinColor,       // ... of the range minimum
+    kRangeMaxColor,       // ... of the range maximum
+    kIdleGainColor,       // ... of the idle gain
+    kInputCurveColor,
+    kOutputCurveColor,
+    kGainCurveColor,
+    kRideCurveColor,
+  };
+  static constexpr int kNumColors = kRideCurveColor + 1;
   /** The plot is inset into the control's area by these many pixels. */
   static constexpr int kPlotInsetX = 20;
   static constexpr int kPlotInsetY = 5;
@@ -136,7 +153,15 @@ class ILoudnessScope : public IBitmapControl {
     double timeEnd;
   };
 
+  /** What the steps of one paint share (ILoudnessScope.cpp). */
+  struct PaintPass;
+
   ViewWindow CurrentWindow() const;
+  /** The steps of `Paint`, in drawing order; each line's label is drawn right after it. */
+  void PaintDbGrid(PaintPass& pass) const;
+  void PaintTimeAxis(PaintPass& pass) const;
+  void PaintReferenceLines(PaintPass& pass) const;
+  void PaintCurves(PaintPass& pass) const;
   int DbToY(const ViewWindow& view, double db) const;
   int TimeToX(const ViewWindow& view, double ms) const;
   void UpdateTimeWindow();
