@@ -55,6 +55,7 @@ class ILoudnessScope : public IBitmapControl {
    * time between two history points. The history is as long as the plot is wide. [main thread]
    */
   ILoudnessScope(IPlugBase* plug, int x, int y, IBitmapInfo* bitmap, double msPerPoint);
+  /** [main thread] */
   ~ILoudnessScope() override;
 
   /**
@@ -63,15 +64,16 @@ class ILoudnessScope : public IBitmapControl {
    * The caller skips it while `mPaused` is set. [audio thread, plug-in mutex held]
    */
   void PushPoint(double input, double output, double gain, double ride);
-  /** Empties the history; the old values stay in the arrays until overwritten. [plug-in mutex held]
-   */
+  /** Empties the history; the old values stay in the arrays until overwritten.
+   * [audio thread or main thread, plug-in mutex held] */
   void ClearHistory();
-  /** The five reference levels in dB and the plug-in's detector mode. [plug-in mutex held] */
+  /** The five reference levels in dB and the plug-in's detector mode.
+   * [audio thread, plug-in mutex held] */
   void SetReferences(double target, double noise, double rangeMin, double rangeMax, double idleGain,
                      int mode);
 
   /** Zoom and offset of the time and dB axes, 0..1 each; each recomputes its window.
-   * [plug-in mutex held] */
+   * [main thread, plug-in mutex held] */
   void SetTimeZoom(double value);
   void SetTimeOffset(double value);
   void SetDbZoom(double value);
@@ -80,7 +82,7 @@ class ILoudnessScope : public IBitmapControl {
   /** Grid, time axis, reference lines, curves, then the overlay; always true. [main thread] */
   bool Paint(IGraphics* graphics) override;
 
-  /** The y of a level in dB and the x of a time in ms, in the current view window. */
+  /** The y of a level in dB and the x of a time in ms, in the current view window. [any thread] */
   int DbToY(double db) const;
   int TimeToX(double ms) const;
 

@@ -77,21 +77,21 @@ class IPlugRTAS : public IPlugBase {
    * the block's input array holds even while a notification is still on its way. [audio thread]
    */
   void ConnectHostChannels(int hostInputs, int hostOutputs, bool withSideChain);
-  /** [audio thread] One processed block, under the plug-in mutex from binding to conversion back.
-   */
+  /** One processed block, from binding to conversion back.
+   * [audio thread, takes the plug-in mutex] */
   void ProcessHostAudio(float** inputs, float** outputs, int frames);
-  /** [audio thread] One bypassed block: input to output through the latency delay, under the mutex.
-   */
+  /** One bypassed block: input to output through the latency delay.
+   * [audio thread, takes the plug-in mutex] */
   void BypassHostAudio(float** inputs, float** outputs, int frames);
   /**
-   * The library stored a value in host control index: under the mutex, moves the bound editor
-   * controls (unclamped value), stores the value limited to the parameter's range and runs
-   * `ApplyParamChange`. Invalid indices, the master bypass and controls of another class are
-   * ignored. [the thread the library stores on; for an echo, the reporting thread]
+   * The library stored a value in host control index: moves the bound editor controls (unclamped
+   * value), stores the value limited to the parameter's range and runs `ApplyParamChange`.
+   * Invalid indices, the master bypass and controls of another class are ignored. [the thread the
+   * library stores on (for an echo, the reporting thread), takes the plug-in mutex]
    */
   void SetParamFromHost(int index);
   /** The host connected or removed the side-chain source; a change clears the scratch buffers.
-   * [main thread] */
+   * [main thread, takes the plug-in mutex] */
   void NoteSideChainState(bool connected);
   /**
    * Sends parameter index's stored value to its host control, as a report does, but without the
