@@ -82,7 +82,7 @@ RtasStatus IPlugProcess::GetControlUnderMouse(HostPoint point, int* out) {
   (void)point;
   IGraphics* graphics = FetchGraphics();
   int param = graphics ? graphics->TakeAutomationParam() : -1;
-  if (out) *out = param >= 0 ? param + 2 : 0;
+  if (out) *out = param >= 0 ? IPlugRTAS::HostControlIndex(param) : 0;
   return kRtasNoErr;
 }
 
@@ -116,7 +116,7 @@ void IPlugProcess::RegisterHostControls() {
   // register a second MIDI client over the first.
   if (!mPlugInstance || GetNumControls() > 0) return;
   AppendControl(new CPluginControl_OnOff(FourCC("bypa"), kMasterBypassNames, false, true, nullptr));
-  SetMasterBypassIndex(1);
+  SetMasterBypassIndex(IPlugRTAS::kMasterBypassControl);
   RegisterParamControls();
   RegisterMidiClient();
   mPlugInstance->ConnectHostChannels(GetNumInputs(), GetNumOutputs());
@@ -157,7 +157,7 @@ void IPlugProcess::RegisterParamControls() {
     }
     // Parameter i is control i + 2 only while no unconfigured parameter precedes a configured
     // one; past such a gap every control would reach the wrong parameter, so none is made.
-    if (GetNumControls() + 1 != i + 2) {
+    if (GetNumControls() + 1 != IPlugRTAS::HostControlIndex(i)) {
       EmitTrace("RegisterParamControls", __LINE__,
                 "parameter %d follows an unconfigured one: no host controls from here on", i);
       delete control;
