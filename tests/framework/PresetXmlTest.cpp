@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <climits>
+#include <cstdlib>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -285,6 +288,52 @@ TEST(PresetXml, WritesTinyValuesAsZeroAndCutsLongPresetNames) {
   XmlChunk named(Document(kCutAndGain, "name=\"" + longName + "\""));
   EXPECT_EQ(plug.UnSerializeXMLString2Params(&named, 0, false), named.Size());
   EXPECT_EQ(std::string(plug.mPresetSlots.Get(0)->mName), longName.substr(0, 255));
+}
+
+// A copy of text whose terminating zero is the last readable byte: the page behind it cannot be
+// read, so a parser that steps past the terminator faults.
+class TextBeforeAGuardPage {
+ public:
+  explicit TextBeforeAGuardPage(const std::string& text)
+      : mPage(static_cast<size_t>(sysconf(_SC_PAGESIZE))),
+        mMapping(mmap(nullptr, 2 * mPage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
+                      -1, 0)) {
+    if (mMapping == MAP_FAILED || text.size() >= mPage) return;
+    char* first = static_cast<char*>(mMapping);
+    if (mprotect(first + mPage, mPage, PROT_NONE) != 0) return;
+    mText = first + mPage - (text.size() + 1);
+    std::memcpy(mText, text.c_str(), text.size() + 1);
+  }
+  ~TextBeforeAGuardPage() {
+    if (mMapping != MAP_FAILED) munmap(mMapping, 2 * mPage);
+  }
+  TextBeforeAGuardPage(const TextBeforeAGuardPage&) = delete;
+  TextBeforeAGuardPage& operator=(const TextBeforeAGuardPage&) = delete;
+
+  /** Null when the guard page could not be set up. */
+  const char* Text() const { return mText; }
+
+ private:
+  size_t mPage;
+  void* mMapping;
+  char* mText = nullptr;
+};
+
+// TinyXML steps over a whole UTF-8 sequence at its lead byte; a text that ends in one inside an
+// attribute must neither take it past the terminator nor read as a document.
+TEST(PresetXmlDeathTest, TheParserNeverReadsPastTheText) {
+  for (const char* text : {"<?xml version=\"1.0\"?><a b=\"\xF0", "\xEF\xBB\xBF<a b=\"\xF0"}) {
+    TextBeforeAGuardPage guarded(text);
+    ASSERT_NE(guarded.Text(), nullptr);
+    EXPECT_EXIT(
+        {
+          PresetXmlContent content;
+          const bool read = PresetXmlDocument::ReadText(guarded.Text(), "", "", &content);
+          std::exit(read ? 1 : 0);
+        },
+        testing::ExitedWithCode(0), "")
+        << text;
+  }
 }
 
 // The host process may run in a locale whose decimal separator is a comma; the documents are the
