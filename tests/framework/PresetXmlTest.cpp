@@ -236,8 +236,8 @@ INSTANTIATE_TEST_SUITE_P(
                  {}},
         ReadCase{"the same after a byte-order mark", "\xEF\xBB\xBF<a b=\"\xF0", false, {}},
         ReadCase{"empty text", "", false, {}}),
-    [](const testing::TestParamInfo<ReadCase>& info) {
-      return "case" + std::to_string(info.index);
+    [](const testing::TestParamInfo<ReadCase>& param) {
+      return "case" + std::to_string(param.index);
     });
 
 TEST(PresetXml, RejectsLengthsAndPositionsOutsideTheChunk) {
