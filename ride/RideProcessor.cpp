@@ -61,6 +61,16 @@ void RideProcessor::RideSamples(double** inputs, double** outputs, int frames, i
   if (frames < 1) {
     return;
   }
+  // A state that went NaN or infinite (a finite input near the largest double overflows a
+  // square or a sum) never recovers by itself: it starts again from silence.
+  for (Biquad& section : mFilters) {
+    if (!section.StateIsFinite()) section.ClearState();
+  }
+  for (LoudnessMeter* meter :
+       {&mMainMeter, &mSideMeter, &mNoiseMeter, &mOutputMeter, &mDelayedMeter}) {
+    if (!meter->StateIsFinite()) meter->ClearState();
+  }
+
   const bool sideConnected = mMode > 0 && connectedInputs == 2 && connectedOutputs == 1;
   const double* mainIn = inputs[0];
   const double* sideIn = sideConnected ? inputs[1] : inputs[0];
@@ -152,10 +162,12 @@ void RideProcessor::RideSamples(double** inputs, double** outputs, int frames, i
         const double mainLevel = gateMeter == &mainMeter ? gateLevel : mainMeter.LevelDb();
         wanted =
             mode == kModeSideChain2 ? sideMeter.LevelDb() - mainLevel : targetLevel - mainLevel;
-        lastActive = wanted;
         wanted = std::min(std::max(wanted, rangeMin), rangeMax);
+        // Held as limited: a key that stops over a silent programme must not hold the
+        // programme's distance from the floor.
+        lastActive = wanted;
       } else {
-        // Neither the idle gain nor the held gain is limited to the range.
+        // The idle gain is applied as set; the held gain was limited when it was taken.
         wanted = gainHold ? lastActive : idleGain;
       }
     }

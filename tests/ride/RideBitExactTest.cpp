@@ -125,6 +125,25 @@ struct Reference {
 
   void Ride(const double* mainIn, const double* sideIn, double* out, int frames,
             int connectedInputs, int connectedOutputs) {
+    for (Biquad& s : filters) {
+      if (!(std::isfinite(s.x1) && std::isfinite(s.x2) && std::isfinite(s.y1) &&
+            std::isfinite(s.y2))) {
+        s.x1 = s.x2 = s.y1 = s.y2 = 0.0;
+      }
+    }
+    for (LoudnessMeter* m : {&mainMeter, &sideMeter, &outputMeter, &delayedMeter, &noiseMeter}) {
+      bool finite = std::isfinite(m->ms);
+      for (const KWeightingStage& k : m->stages) {
+        finite = finite && std::isfinite(k.x1) && std::isfinite(k.x2) && std::isfinite(k.y1) &&
+                 std::isfinite(k.y2);
+      }
+      if (!finite) {
+        m->ms = 0.0;
+        for (KWeightingStage& k : m->stages) {
+          k.x1 = k.x2 = k.y1 = k.y2 = 0.0;
+        }
+      }
+    }
     const double* side =
         mode > 0 && connectedInputs == 2 && connectedOutputs == 1 ? sideIn : mainIn;
     for (int i = 0; i < frames; ++i) {
@@ -164,13 +183,11 @@ struct Reference {
           rideActive = 1;
           wanted = mode == 2 ? RefLevel(sideMeter) - RefLevel(mainMeter)
                              : targetLevel - RefLevel(mainMeter);
+          wanted = std::min(std::max(wanted, rangeMin), rangeMax);
           lastActiveGain = wanted;
         } else {
           ++closedSamples;
           wanted = gainHold == 1 ? lastActiveGain : idleGain;
-        }
-        if (rideActive == 1) {
-          wanted = std::min(std::max(wanted, rangeMin), rangeMax);
         }
       }
       smoothedGain = (smoothedGain - wanted) * smoothing + wanted;
