@@ -57,13 +57,3 @@ void Biquad::SetHighPass(double freq, double sampleRate) {
 void Biquad::SetLowPass(double freq, double sampleRate) {
   Design(*this, kBiquadLowPass, freq, sampleRate, false);
 }
-
-double Biquad::ProcessOversampled(double x) {
-  const double in = x + 1e-24;
-  const double first = Step(in);
-  if (type == kBiquadOversampleHold) {
-    return Step(in);  // the same input again, without a second offset
-  }
-  Step(1e-24);  // a zero sample plus the offset
-  return 2.0 * first;
-}

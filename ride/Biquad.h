@@ -61,5 +61,14 @@ struct Biquad {
     return y;
   }
 
-  double ProcessOversampled(double x);
+  // Defined here with the rest, so that a section the ride loop copies into a local stays local.
+  double ProcessOversampled(double x) {
+    const double in = x + 1e-24;
+    const double first = Step(in);
+    if (type == kBiquadOversampleHold) {
+      return Step(in);  // the same input again, without a second offset
+    }
+    Step(1e-24);  // a zero sample plus the offset
+    return 2.0 * first;
+  }
 };
