@@ -276,10 +276,12 @@ void RideKernel(RideBlock& b, RideProcessor& r) {
   double gateMs[kChunk];     // the gate meter's mean square after each sample
   double mainMs[kChunk];     // the main meter's, where the gate meter is another
   double sideMs[kChunk];     // the side meter's (SideChain2)
-  double detectorL[kChunk];  // what the detector lines take: main or side signal
-  double detectorR[kChunk];
+  double detectorL[2][kChunk];  // what the detector lines take, main or side signal, per chunk
+  double detectorR[2][kChunk];
   double metered[2][kChunk];  // the look-ahead lines' outputs, for the output meter
   double gainVolume[kChunk];
+  double wantedGain[kChunk];
+  int gateOpen[kChunk];
 
   const bool gateIsMain = gateSource == 0 || (gateSource == 1 && plan.sideMeterIsMain);
   const double gateOffset = gateSource == 2 ? noiseMeter.offset
@@ -288,13 +290,10 @@ void RideKernel(RideBlock& b, RideProcessor& r) {
   const double mainOffset = mainMeter.offset;
   const double sideOffset = plan.sideMeterIsMain ? mainMeter.offset : sideMeter.offset;
 
-  for (int start = 0; start < frames; start += kChunk) {
-    const int n = std::min(kChunk, frames - start);
-
-    // Detector: filters and the main, side and noise meters.
-    for (int k = 0; k < n; ++k) {
-      const double e = FiniteOrZero(mainIn[start + k]);
-      const double f = sideConnected ? FiniteOrZero(sideIn[start + k]) : e;
+  // Detector: filters and the main, side and noise meters, for sample `at`, chunk index k.
+  const auto detect = [&](int k, int at, double* dl, double* dr) __attribute__((always_inline)) {
+      const double e = FiniteOrZero(mainIn[at]);
+      const double f = sideConnected ? FiniteOrZero(sideIn[at]) : e;
       eChunk[k] = e;
 
       double mL = e, mR = e, sL = f, sR = f;
@@ -333,29 +332,80 @@ void RideKernel(RideBlock& b, RideProcessor& r) {
         gateMs[k] = gateSource == 2 ? noiseMeter.ms : gateSource == 1 ? sideLiveMs : mainMeter.ms;
         mainMs[k] = mainMeter.ms;
         sideMs[k] = sideLiveMs;
-        detectorL[k] = kMode == kModeInternal ? mL : sL;
-        detectorR[k] = kMode == kModeInternal ? mR : sR;
+        dl[k] = kMode == kModeInternal ? mL : sL;
+        dr[k] = kMode == kModeInternal ? mR : sR;
+      } else {
+        (void)dl, (void)dr;
+      }
+  };
+
+  // The output meter, and the delayed meter behind the detector lines.
+  const auto meterOutput = [&](int k, const double* dl, const double* dr)
+                               __attribute__((always_inline)) {
+      double meteredMain = metered[0][k];
+      double meteredOut = metered[1][k];
+      if constexpr (kFiltered) {
+        meteredMain = f10.Process(f8.Process(meteredMain));
+        meteredOut = plan.outSignalMono ? meteredMain : f11.Process(f9.Process(meteredOut));
+      }
+      const double gv = gainVolume[k];
+      outputMeter.Integrate(outputMeter.Power(meteredMain * gv, gv * meteredOut));
+
+      if constexpr (kMetered) {
+        const double l = detectorDelayL.Process(dl[k]);
+        const double rr = detectorDelayR.Process(dr[k]);
+        if (plan.delayedCopyOf == 0) {
+          delayedMeter.Integrate(delayedMeter.Power(l, rr));
+        }
+      } else {
+        (void)dl, (void)dr;
+      }
+  };
+
+  int previous = 0;  // samples of the chunk before, whose output meters are still to run
+  for (int start = 0, chunk = 0;; start += kChunk, chunk = 1 - chunk) {
+    const int n = std::max(0, std::min(kChunk, frames - start));
+    double* const dl = detectorL[chunk];
+    double* const dr = detectorR[chunk];
+    const double* const previousL = detectorL[1 - chunk];
+    const double* const previousR = detectorR[1 - chunk];
+    const int both = std::min(n, previous);
+    for (int k = 0; k < both; ++k) {
+      detect(k, start + k, dl, dr);
+      meterOutput(k, previousL, previousR);
+    }
+    for (int k = both; k < n; ++k) detect(k, start + k, dl, dr);
+    for (int k = both; k < previous; ++k) meterOutput(k, previousL, previousR);
+    if (n == 0) break;
+
+    // Gate and wanted gain: the levels' logarithms, independent from sample to sample.
+    if constexpr (kMetered) {
+      for (int k = 0; k < n; ++k) {
+        const double gateLevel = LinearToDb(std::sqrt(gateMs[k]) * gateOffset);
+        if (GateRounded(gateLevel) >= noiseLevel) {
+          gateOpen[k] = 1;
+          const double mainLevel =
+              gateIsMain ? gateLevel : LinearToDb(std::sqrt(mainMs[k]) * mainOffset);
+          double wanted = kMode == kModeSideChain2
+                              ? LinearToDb(std::sqrt(sideMs[k]) * sideOffset) - mainLevel
+                              : targetLevel - mainLevel;
+          wanted = std::min(std::max(wanted, rangeMin), rangeMax);
+          lastActive = wanted;
+          wantedGain[k] = wanted;
+        } else {
+          gateOpen[k] = 0;
+          wantedGain[k] = gainHold ? lastActive : idleGain;
+        }
       }
     }
 
-    // Ride: gate, wanted gain, smoothing, gain, output and the published lines.
+    // Ride: smoothing, gain, output and the published lines.
     for (int k = 0; k < n; ++k) {
       int active = 0;
       double wanted = 0.0;
       if constexpr (kMetered) {
-        const double gateLevel = LinearToDb(std::sqrt(gateMs[k]) * gateOffset);
-        if (GateRounded(gateLevel) >= noiseLevel) {
-          active = 1;
-          const double mainLevel =
-              gateIsMain ? gateLevel : LinearToDb(std::sqrt(mainMs[k]) * mainOffset);
-          wanted = kMode == kModeSideChain2
-                       ? LinearToDb(std::sqrt(sideMs[k]) * sideOffset) - mainLevel
-                       : targetLevel - mainLevel;
-          wanted = std::min(std::max(wanted, rangeMin), rangeMax);
-          lastActive = wanted;
-        } else {
-          wanted = gainHold ? lastActive : idleGain;
-        }
+        active = gateOpen[k];
+        wanted = wantedGain[k];
       }
 
       smoothed = (smoothed - wanted) * smoothing + wanted;
@@ -387,26 +437,7 @@ void RideKernel(RideBlock& b, RideProcessor& r) {
       }
       rideActive = active;
     }
-
-    // The output meter, and the delayed meter behind the detector lines.
-    for (int k = 0; k < n; ++k) {
-      double meteredMain = metered[0][k];
-      double meteredOut = metered[1][k];
-      if constexpr (kFiltered) {
-        meteredMain = f10.Process(f8.Process(meteredMain));
-        meteredOut = plan.outSignalMono ? meteredMain : f11.Process(f9.Process(meteredOut));
-      }
-      const double gv = gainVolume[k];
-      outputMeter.Integrate(outputMeter.Power(meteredMain * gv, gv * meteredOut));
-
-      if constexpr (kMetered) {
-        const double l = detectorDelayL.Process(detectorL[k]);
-        const double rr = detectorDelayR.Process(detectorR[k]);
-        if (plan.delayedCopyOf == 0) {
-          delayedMeter.Integrate(delayedMeter.Power(l, rr));
-        }
-      }
-    }
+    previous = n;
   }
 
   // Back into the processor; each skipped owner takes the state of the one computed for it.
