@@ -4,6 +4,9 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <utility>
+
+#include <emmintrin.h>
 
 #include "DbConversion.h"
 
@@ -170,6 +173,85 @@ struct LoopMeter {
   [[gnu::always_inline]] double LevelDb() const { return LinearToDb(std::sqrt(ms) * offset); }
 };
 
+// Two K-weighting stages of two meters side by side, one per lane of an SSE2 register. Lane by
+// lane, _mm_mul_pd, _mm_add_pd and _mm_sub_pd are the IEEE operations of the scalar code, taken in
+// the same order, so each lane's results are its stage's to the bit.
+struct StageLanes {
+  __m128d b0, b1, b2, a1, a2, x1, x2, y1, y2;
+
+  void Load(const KWeightingStage& lo, const KWeightingStage& hi) {
+    b0 = _mm_set_pd(hi.b0, lo.b0);
+    b1 = _mm_set_pd(hi.b1, lo.b1);
+    b2 = _mm_set_pd(hi.b2, lo.b2);
+    a1 = _mm_set_pd(hi.a1, lo.a1);
+    a2 = _mm_set_pd(hi.a2, lo.a2);
+    x1 = _mm_set_pd(hi.x1, lo.x1);
+    x2 = _mm_set_pd(hi.x2, lo.x2);
+    y1 = _mm_set_pd(hi.y1, lo.y1);
+    y2 = _mm_set_pd(hi.y2, lo.y2);
+  }
+
+  void Store(KWeightingStage& lo, KWeightingStage& hi) const {
+    _mm_storel_pd(&lo.x1, x1);
+    _mm_storeh_pd(&hi.x1, x1);
+    _mm_storel_pd(&lo.x2, x2);
+    _mm_storeh_pd(&hi.x2, x2);
+    _mm_storel_pd(&lo.y1, y1);
+    _mm_storeh_pd(&hi.y1, y1);
+    _mm_storel_pd(&lo.y2, y2);
+    _mm_storeh_pd(&hi.y2, y2);
+  }
+
+  // KWeightingStage::Process in each lane.
+  [[gnu::always_inline]] __m128d Process(__m128d x) {
+    const __m128d offset = _mm_set1_pd(1e-25);
+    const __m128d in = _mm_add_pd(x, offset);
+    __m128d y = _mm_add_pd(_mm_mul_pd(b0, in), _mm_mul_pd(b1, x1));
+    y = _mm_add_pd(y, _mm_mul_pd(b2, x2));
+    y = _mm_sub_pd(y, _mm_mul_pd(a1, y1));
+    y = _mm_sub_pd(y, _mm_mul_pd(a2, y2));
+    y = _mm_add_pd(y, offset);
+    x2 = x1;
+    x1 = in;
+    y2 = y1;
+    y1 = y;
+    return y;
+  }
+};
+
+// Two mono, K-weighted, unhalved meters in the lanes of one register: their first channels' two
+// stages and their integrators. The second channels are not computed (mono) and take the first's
+// state when stored.
+struct MeterLanes {
+  StageLanes shelf, highPass;
+  __m128d ms, coef;
+
+  void Load(const LoopMeter& lo, const LoopMeter& hi) {
+    shelf.Load(lo.l0, hi.l0);
+    highPass.Load(lo.l1, hi.l1);
+    ms = _mm_set_pd(hi.ms, lo.ms);
+    coef = _mm_set_pd(hi.coef, lo.coef);
+  }
+
+  void Store(LoopMeter& lo, LoopMeter& hi) const {
+    shelf.Store(lo.l0, hi.l0);
+    highPass.Store(lo.l1, hi.l1);
+    _mm_storel_pd(&lo.ms, ms);
+    _mm_storeh_pd(&hi.ms, ms);
+  }
+
+  // r² + l² with r = l, per lane.
+  [[gnu::always_inline]] __m128d MonoPower(__m128d x) {
+    const __m128d l = highPass.Process(shelf.Process(x));
+    const __m128d square = _mm_mul_pd(l, l);
+    return _mm_add_pd(square, square);
+  }
+
+  [[gnu::always_inline]] void Integrate(__m128d p) {
+    ms = _mm_add_pd(_mm_mul_pd(_mm_sub_pd(ms, p), coef), p);
+  }
+};
+
 // Per-block decisions of the loop.
 struct BlockPlan {
   bool mainMono;          // mL == mR
@@ -290,76 +372,103 @@ void RideKernel(RideBlock& b, RideProcessor& r) {
   const double mainOffset = mainMeter.offset;
   const double sideOffset = plan.sideMeterIsMain ? mainMeter.offset : sideMeter.offset;
 
-  // Detector: filters and the main, side and noise meters, for sample `at`, chunk index k.
-  const auto detect = [&](int k, int at, double* dl, double* dr) __attribute__((always_inline)) {
-      const double e = FiniteOrZero(mainIn[at]);
-      const double f = sideConnected ? FiniteOrZero(sideIn[at]) : e;
-      eChunk[k] = e;
-
-      double mL = e, mR = e, sL = f, sR = f;
-      if constexpr (kFiltered) {
-        mL = f2.Process(f0.Process(e));
-        mR = plan.mainMono ? mL : f3.Process(f1.Process(e));
-        if (plan.sideSignalIsMain) {
-          sL = mL;
-          sR = mR;
-        } else {
-          sL = f6.Process(f4.Process(f));
-          sR = plan.sideMono ? sL : f7.Process(f5.Process(f));
-        }
-      }
-
-      if constexpr (kMetered) {
-        const double mainPower = mainMeter.Power(mL, mR);
-        mainMeter.Integrate(mainPower);
-        double sidePower = mainPower;
-        if (!plan.sideMeterIsMain) {
-          sidePower = kMode == kModeInternal ? sideMeter.Power(mL, mR) : sideMeter.Power(sL, sR);
-          sideMeter.Integrate(sidePower);
-        }
-        double noisePower;
-        if (plan.noiseSource == 1) {
-          noisePower = mainPower;
-        } else if (plan.noiseSource == 2) {
-          noisePower = sidePower;
-        } else {
-          noisePower =
-              kMode == kModeSideChain1 ? noiseMeter.Power(sL, sR) : noiseMeter.Power(mL, mR);
-        }
-        noiseMeter.Integrate(noisePower);
-
-        const double sideLiveMs = plan.sideMeterIsMain ? mainMeter.ms : sideMeter.ms;
-        gateMs[k] = gateSource == 2 ? noiseMeter.ms : gateSource == 1 ? sideLiveMs : mainMeter.ms;
-        mainMs[k] = mainMeter.ms;
-        sideMs[k] = sideLiveMs;
-        dl[k] = kMode == kModeInternal ? mL : sL;
-        dr[k] = kMode == kModeInternal ? mR : sR;
+  // Detector signals for sample `at` (chunk index k): the band-filtered main and side signals.
+  struct Signals {
+    double mL, mR, sL, sR;
+  };
+  const auto signalsAt = [&](int k, int at) __attribute__((always_inline)) {
+    const double e = FiniteOrZero(mainIn[at]);
+    const double f = sideConnected ? FiniteOrZero(sideIn[at]) : e;
+    eChunk[k] = e;
+    Signals g{e, e, f, f};
+    if constexpr (kFiltered) {
+      g.mL = f2.Process(f0.Process(e));
+      g.mR = plan.mainMono ? g.mL : f3.Process(f1.Process(e));
+      if (plan.sideSignalIsMain) {
+        g.sL = g.mL;
+        g.sR = g.mR;
       } else {
-        (void)dl, (void)dr;
+        g.sL = f6.Process(f4.Process(f));
+        g.sR = plan.sideMono ? g.sL : f7.Process(f5.Process(f));
       }
+    }
+    return g;
   };
 
-  // The output meter, and the delayed meter behind the detector lines.
+  // The side and noise meters after the main one has taken mainPower, and what the gate and the
+  // detector lines take from the sample.
+  const auto detectRest = [&](int k, const Signals& g, double mainPower, double mainMsNow,
+                              double* dl, double* dr) __attribute__((always_inline)) {
+    if constexpr (kMetered) {
+      double sidePower = mainPower;
+      if (!plan.sideMeterIsMain) {
+        sidePower = kMode == kModeInternal ? sideMeter.Power(g.mL, g.mR)
+                                           : sideMeter.Power(g.sL, g.sR);
+        sideMeter.Integrate(sidePower);
+      }
+      double noisePower;
+      if (plan.noiseSource == 1) {
+        noisePower = mainPower;
+      } else if (plan.noiseSource == 2) {
+        noisePower = sidePower;
+      } else {
+        noisePower = kMode == kModeSideChain1 ? noiseMeter.Power(g.sL, g.sR)
+                                              : noiseMeter.Power(g.mL, g.mR);
+      }
+      noiseMeter.Integrate(noisePower);
+
+      const double sideLiveMs = plan.sideMeterIsMain ? mainMsNow : sideMeter.ms;
+      gateMs[k] = gateSource == 2 ? noiseMeter.ms : gateSource == 1 ? sideLiveMs : mainMsNow;
+      mainMs[k] = mainMsNow;
+      sideMs[k] = sideLiveMs;
+      dl[k] = kMode == kModeInternal ? g.mL : g.sL;
+      dr[k] = kMode == kModeInternal ? g.mR : g.sR;
+    } else {
+      (void)k, (void)g, (void)mainPower, (void)mainMsNow, (void)dl, (void)dr;
+    }
+  };
+
+  const auto detect = [&](int k, int at, double* dl, double* dr) __attribute__((always_inline)) {
+    const Signals g = signalsAt(k, at);
+    double mainPower = 0.0;
+    if constexpr (kMetered) {
+      mainPower = mainMeter.Power(g.mL, g.mR);
+      mainMeter.Integrate(mainPower);
+    }
+    detectRest(k, g, mainPower, mainMeter.ms, dl, dr);
+  };
+
+  // The output meter's two inputs for chunk index k, band-filtered when the detector is.
+  const auto outputSignals = [&](int k) __attribute__((always_inline)) {
+    double meteredMain = metered[0][k];
+    double meteredOut = metered[1][k];
+    if constexpr (kFiltered) {
+      meteredMain = f10.Process(f8.Process(meteredMain));
+      meteredOut = plan.outSignalMono ? meteredMain : f11.Process(f9.Process(meteredOut));
+    }
+    const double gv = gainVolume[k];
+    return std::pair<double, double>(meteredMain * gv, gv * meteredOut);
+  };
+
+  // The delayed meter behind the detector lines.
+  const auto meterDelayed = [&](int k, const double* dl, const double* dr)
+                                __attribute__((always_inline)) {
+    if constexpr (kMetered) {
+      const double l = detectorDelayL.Process(dl[k]);
+      const double rr = detectorDelayR.Process(dr[k]);
+      if (plan.delayedCopyOf == 0) {
+        delayedMeter.Integrate(delayedMeter.Power(l, rr));
+      }
+    } else {
+      (void)k, (void)dl, (void)dr;
+    }
+  };
+
   const auto meterOutput = [&](int k, const double* dl, const double* dr)
                                __attribute__((always_inline)) {
-      double meteredMain = metered[0][k];
-      double meteredOut = metered[1][k];
-      if constexpr (kFiltered) {
-        meteredMain = f10.Process(f8.Process(meteredMain));
-        meteredOut = plan.outSignalMono ? meteredMain : f11.Process(f9.Process(meteredOut));
-      }
-      const double gv = gainVolume[k];
-      outputMeter.Integrate(outputMeter.Power(meteredMain * gv, gv * meteredOut));
-
-      if constexpr (kMetered) {
-        const double l = detectorDelayL.Process(dl[k]);
-        const double rr = detectorDelayR.Process(dr[k]);
-        if (plan.delayedCopyOf == 0) {
-          delayedMeter.Integrate(delayedMeter.Power(l, rr));
-        }
-      } else {
-        (void)dl, (void)dr;
-      }
+    const auto [l, rr] = outputSignals(k);
+    outputMeter.Integrate(outputMeter.Power(l, rr));
+    meterDelayed(k, dl, dr);
   };
 
   int previous = 0;  // samples of the chunk before, whose output meters are still to run
@@ -370,9 +479,53 @@ void RideKernel(RideBlock& b, RideProcessor& r) {
     const double* const previousL = detectorL[1 - chunk];
     const double* const previousR = detectorR[1 - chunk];
     const int both = std::min(n, previous);
-    for (int k = 0; k < both; ++k) {
-      detect(k, start + k, dl, dr);
-      meterOutput(k, previousL, previousR);
+    if constexpr (kSimple && kMetered) {
+      // The main meter of this chunk and the output meter of the one before in the two lanes of
+      // one register: both mono, K-weighted and unhalved, each lane its own meter's arithmetic.
+      MeterLanes lanes;
+      lanes.Load(mainMeter, outputMeter);
+      if (plan.sideMeterIsMain || plan.delayedCopyOf != 0) {
+        for (int k = 0; k < both; ++k) {
+          const Signals g = signalsAt(k, start + k);
+          const double outputIn = outputSignals(k).first;
+          const __m128d power = lanes.MonoPower(_mm_set_pd(outputIn, g.mL));
+          lanes.Integrate(power);
+          detectRest(k, g, _mm_cvtsd_f64(power), _mm_cvtsd_f64(lanes.ms), dl, dr);
+          meterDelayed(k, previousL, previousR);
+        }
+      } else {
+        // Likewise the side meter of this chunk and the delayed meter of the one before.
+        MeterLanes sideLanes;
+        sideLanes.Load(sideMeter, delayedMeter);
+        for (int k = 0; k < both; ++k) {
+          const Signals g = signalsAt(k, start + k);
+          const double outputIn = outputSignals(k).first;
+          const __m128d power = lanes.MonoPower(_mm_set_pd(outputIn, g.mL));
+          lanes.Integrate(power);
+          const double delayedIn = detectorDelayL.Process(previousL[k]);
+          detectorDelayR.Process(previousR[k]);  // the same sample: mono
+          const double sideIn = kMode == kModeInternal ? g.mL : g.sL;
+          const __m128d sidePower = sideLanes.MonoPower(_mm_set_pd(delayedIn, sideIn));
+          sideLanes.Integrate(sidePower);
+
+          const double mainMsNow = _mm_cvtsd_f64(lanes.ms);
+          const double sideMsNow = _mm_cvtsd_f64(sideLanes.ms);
+          noiseMeter.Integrate(plan.noiseSource == 1 ? _mm_cvtsd_f64(power)
+                                                     : _mm_cvtsd_f64(sidePower));
+          gateMs[k] = gateSource == 2 ? noiseMeter.ms : gateSource == 1 ? sideMsNow : mainMsNow;
+          mainMs[k] = mainMsNow;
+          sideMs[k] = sideMsNow;
+          dl[k] = kMode == kModeInternal ? g.mL : g.sL;
+          dr[k] = kMode == kModeInternal ? g.mR : g.sR;
+        }
+        sideLanes.Store(sideMeter, delayedMeter);
+      }
+      lanes.Store(mainMeter, outputMeter);
+    } else {
+      for (int k = 0; k < both; ++k) {
+        detect(k, start + k, dl, dr);
+        meterOutput(k, previousL, previousR);
+      }
     }
     for (int k = both; k < n; ++k) detect(k, start + k, dl, dr);
     for (int k = both; k < previous; ++k) meterOutput(k, previousL, previousR);
