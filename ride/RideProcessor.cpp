@@ -178,6 +178,32 @@ struct LoopMeter {
 // the same order, so each lane's results are its stage's to the bit.
 struct StageLanes {
   __m128d b0, b1, b2, a1, a2, x1, x2, y1, y2;
+  __m128d offset = _mm_set1_pd(1e-25);
+
+  // Two band sections instead (Biquad::Process of a high- or low-pass section, offset 1e-24).
+  void Load(const Biquad& lo, const Biquad& hi) {
+    b0 = _mm_set_pd(hi.b0n, lo.b0n);
+    b1 = _mm_set_pd(hi.b1n, lo.b1n);
+    b2 = _mm_set_pd(hi.b2n, lo.b2n);
+    a1 = _mm_set_pd(hi.a1n, lo.a1n);
+    a2 = _mm_set_pd(hi.a2n, lo.a2n);
+    x1 = _mm_set_pd(hi.x1, lo.x1);
+    x2 = _mm_set_pd(hi.x2, lo.x2);
+    y1 = _mm_set_pd(hi.y1, lo.y1);
+    y2 = _mm_set_pd(hi.y2, lo.y2);
+    offset = _mm_set1_pd(1e-24);
+  }
+
+  void Store(Biquad& lo, Biquad& hi) const {
+    _mm_storel_pd(&lo.x1, x1);
+    _mm_storeh_pd(&hi.x1, x1);
+    _mm_storel_pd(&lo.x2, x2);
+    _mm_storeh_pd(&hi.x2, x2);
+    _mm_storel_pd(&lo.y1, y1);
+    _mm_storeh_pd(&hi.y1, y1);
+    _mm_storel_pd(&lo.y2, y2);
+    _mm_storeh_pd(&hi.y2, y2);
+  }
 
   void Load(const KWeightingStage& lo, const KWeightingStage& hi) {
     b0 = _mm_set_pd(hi.b0, lo.b0);
@@ -202,9 +228,8 @@ struct StageLanes {
     _mm_storeh_pd(&hi.y2, y2);
   }
 
-  // KWeightingStage::Process in each lane.
+  // KWeightingStage::Process (or Biquad::Process) in each lane.
   [[gnu::always_inline]] __m128d Process(__m128d x) {
-    const __m128d offset = _mm_set1_pd(1e-25);
     const __m128d in = _mm_add_pd(x, offset);
     __m128d y = _mm_add_pd(_mm_mul_pd(b0, in), _mm_mul_pd(b1, x1));
     y = _mm_add_pd(y, _mm_mul_pd(b2, x2));
@@ -283,6 +308,10 @@ struct RideBlock {
 // The plan of the shipped meter types in a block where every shortcut holds: all meters
 // K-weighted and unhalved, every meter's channels alike (or the meter a copy of another), the
 // noise meter on another's weighting. The loop for it knows that at compile time.
+bool IsPlainSection(const Biquad& s) {
+  return s.type != kBiquadOversampleZero && s.type != kBiquadOversampleHold;
+}
+
 bool IsSimple(const BlockPlan& plan, bool filtered) {
   const auto monoWeighted = [](const MeterWork& w) { return w.weighted && !w.halved && w.mono; };
   return monoWeighted(plan.main) && (plan.sideMeterIsMain || monoWeighted(plan.side)) &&
@@ -366,6 +395,8 @@ void RideKernel(RideBlock& b, RideProcessor& r) {
   int gateOpen[kChunk];
 
   const bool gateIsMain = gateSource == 0 || (gateSource == 1 && plan.sideMeterIsMain);
+  const bool plainBand = IsPlainSection(f0) && IsPlainSection(f2) && IsPlainSection(f8) &&
+                         IsPlainSection(f10);
   const double gateOffset = gateSource == 2 ? noiseMeter.offset
                             : gateSource == 1 && !plan.sideMeterIsMain ? sideMeter.offset
                                                                        : mainMeter.offset;
@@ -484,7 +515,32 @@ void RideKernel(RideBlock& b, RideProcessor& r) {
       // one register: both mono, K-weighted and unhalved, each lane its own meter's arithmetic.
       MeterLanes lanes;
       lanes.Load(mainMeter, outputMeter);
-      if (plan.sideMeterIsMain || plan.delayedCopyOf != 0) {
+      if (kFiltered && plainBand) {
+        // And the main detector's sections of this chunk beside the output meter's sections of
+        // the one before.
+        StageLanes highPass, lowPass;
+        highPass.Load(f0, f8);
+        lowPass.Load(f2, f10);
+        for (int k = 0; k < both; ++k) {
+          const double e = FiniteOrZero(mainIn[start + k]);
+          const double f = sideConnected ? FiniteOrZero(sideIn[start + k]) : e;
+          eChunk[k] = e;
+          const __m128d band = lowPass.Process(highPass.Process(_mm_set_pd(metered[0][k], e)));
+          Signals g{_mm_cvtsd_f64(band), _mm_cvtsd_f64(band), f, f};
+          if (plan.sideSignalIsMain) {
+            g.sL = g.sR = g.mL;
+          } else {
+            g.sL = g.sR = f6.Process(f4.Process(f));
+          }
+          const double outputIn = _mm_cvtsd_f64(_mm_unpackhi_pd(band, band)) * gainVolume[k];
+          const __m128d power = lanes.MonoPower(_mm_set_pd(outputIn, g.mL));
+          lanes.Integrate(power);
+          detectRest(k, g, _mm_cvtsd_f64(power), _mm_cvtsd_f64(lanes.ms), dl, dr);
+          meterDelayed(k, previousL, previousR);
+        }
+        highPass.Store(f0, f8);
+        lowPass.Store(f2, f10);
+      } else if (plan.sideMeterIsMain || plan.delayedCopyOf != 0) {
         for (int k = 0; k < both; ++k) {
           const Signals g = signalsAt(k, start + k);
           const double outputIn = outputSignals(k).first;
