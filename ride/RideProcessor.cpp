@@ -560,8 +560,8 @@ void RideKernel(RideBlock& b, RideProcessor& r) {
           lanes.Integrate(power);
           const double delayedIn = detectorDelayL.Process(previousL[k]);
           detectorDelayR.Process(previousR[k]);  // the same sample: mono
-          const double sideIn = kMode == kModeInternal ? g.mL : g.sL;
-          const __m128d sidePower = sideLanes.MonoPower(_mm_set_pd(delayedIn, sideIn));
+          const double sideInput = kMode == kModeInternal ? g.mL : g.sL;
+          const __m128d sidePower = sideLanes.MonoPower(_mm_set_pd(delayedIn, sideInput));
           sideLanes.Integrate(sidePower);
 
           const double mainMsNow = _mm_cvtsd_f64(lanes.ms);
