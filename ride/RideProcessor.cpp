@@ -86,8 +86,10 @@ bool SameMeter(const LoudnessMeter& a, const LoudnessMeter& b) {
          SameBits(a.coef, b.coef) && SameBits(a.offset, b.offset);
 }
 
+// An unweighted meter never touches its stages, so they are left as they are.
 void CopyMeterState(const LoudnessMeter& from, LoudnessMeter& to) {
   to.ms = from.ms;
+  if (!IsWeighted(to.type)) return;
   for (int k = 0; k < 4; ++k) CopyStageState(from.stages[k], to.stages[k]);
 }
 
@@ -144,7 +146,7 @@ struct LoopMeter {
   void Store(LoudnessMeter& m) const {
     m.stages[0] = l0;
     m.stages[1] = l1;
-    if (w.mono) {
+    if (w.mono && w.weighted) {
       CopyStageState(l0, m.stages[2]);
       CopyStageState(l1, m.stages[3]);
     } else {

@@ -461,6 +461,13 @@ TEST(RideBitExact, EveryCombinationThroughHistoriesThatPartTheStates) {
               ride.mCurrentGain = -2.5;
               ride.mPreDelay = combination % 2 == 0 ? 5.0 : 0.0;
               ride.SetDelayLengths();
+              if (combination % 5 == 0) {
+                // The other meter kinds: unweighted, halved, and weighted halved.
+                ride.mDetectorMeterType = kMeterMean;
+                ride.mOutputMeterType = kMeterWeightedMean;
+                ride.mNoiseMeterType = combination % 10 == 0 ? kMeterSum : kMeterShortTerm;
+                ride.InitMetersAndSmoothing(ride.mDspSampleRate);
+              }
               const int inputs = connected ? 2 : 1;
 
               auto ref = std::make_unique<Reference>(ride);
