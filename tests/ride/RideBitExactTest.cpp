@@ -406,7 +406,8 @@ void Apply(History h, RideProcessor& r) {
       if (r.mDelays[3].length > 0) r.mDelays[3].buffer[0] -= 1e-3;
       break;
     case kPreDelayChange:
-      r.mPreDelay = r.mPreDelay > 0.0 ? 0.0 : 12.0;
+      // 5 ms shrinks to 2 ms under positions past the new length; none grows to 12 ms.
+      r.mPreDelay = r.mPreDelay > 0.0 ? 2.0 : 12.0;
       r.SetDelayLengths();
       break;
   }
