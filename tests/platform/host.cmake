@@ -3,7 +3,7 @@ pkg_check_modules(HOST_EBUR128 REQUIRED IMPORTED_TARGET libebur128)
 pkg_check_modules(HOST_TEST_PNG REQUIRED IMPORTED_TARGET libpng)
 malvoren_test(host_test
   SOURCES host/BundleInfoTest.cpp host/HostControlSettingsTest.cpp host/HostOptionsTest.cpp
-    host/PngFileTest.cpp host/ProgrammeMeasurementTest.cpp host/WavFileTest.cpp
+    host/PngFileTest.cpp host/ProgrammeMeasurementTest.cpp host/AudioFileTest.cpp
   LIBS malvoren_host_core PkgConfig::HOST_EBUR128 PkgConfig::HOST_TEST_PNG)
 
 # The snapshot against the window-system stand-ins linked into the test itself.
