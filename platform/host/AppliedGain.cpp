@@ -8,11 +8,23 @@ AppliedGain::AppliedGain(int rate)
       mQuiet(std::pow(10.0, kQuietDb / 10.0)) {}
 
 void AppliedGain::Add(const float* input, const float* output, size_t count) {
-  for (size_t i = 0; i < count; ++i) {
-    mInSum += double(input[i]) * input[i];
-    mOutSum += double(output[i]) * output[i];
-    if (++mInWindow < mWindow) continue;
-    const double inSum = mInSum, outSum = mOutSum;
+  while (count > 0) {
+    // Up to the end of the window, without a test per sample.
+    const size_t run = std::min(count, mWindow - mInWindow);
+    double inSum = mInSum, outSum = mOutSum;
+    for (size_t i = 0; i < run; ++i) {
+      inSum += double(input[i]) * input[i];
+      outSum += double(output[i]) * output[i];
+    }
+    input += run;
+    output += run;
+    count -= run;
+    mInWindow += run;
+    if (mInWindow < mWindow) {
+      mInSum = inSum;
+      mOutSum = outSum;
+      break;
+    }
     mInSum = mOutSum = 0.0;
     mInWindow = 0;
     if (inSum / double(mWindow) < mQuiet) continue;

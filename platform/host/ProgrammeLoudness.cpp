@@ -95,6 +95,61 @@ void ProgrammeLoudness::Add(const float* samples, size_t count) {
   mInStep = inStep;
 }
 
+void ProgrammeLoudness::AddBoth(ProgrammeLoudness& first, const float* a, ProgrammeLoudness& second,
+                                const float* b, size_t count) {
+  if (first.mStep == 0 || first.mStep != second.mStep || first.mInStep != second.mInStep) {
+    first.Add(a, count);
+    second.Add(b, count);
+    return;
+  }
+  // The two programmes in the two lanes of one vector: every operation is KWeightingSection::Run's,
+  // in its order, on both at once.
+  using Double2 = double __attribute__((vector_size(16)));
+  struct Pair {
+    Double2 b0, b1, b2, a1, a2, x1, x2, y1, y2;
+    Double2 Run(Double2 x) {
+      const Double2 y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
+      x2 = x1;
+      x1 = x;
+      y2 = y1;
+      y1 = y;
+      return y;
+    }
+  };
+  const auto pairOf = [](const KWeightingSection& p, const KWeightingSection& q) {
+    return Pair{{p.b0, q.b0}, {p.b1, q.b1}, {p.b2, q.b2}, {p.a1, q.a1}, {p.a2, q.a2},
+                {p.x1, q.x1}, {p.x2, q.x2}, {p.y1, q.y1}, {p.y2, q.y2}};
+  };
+  const auto unpair = [](const Pair& pair, int lane, KWeightingSection* section) {
+    section->x1 = pair.x1[lane];
+    section->x2 = pair.x2[lane];
+    section->y1 = pair.y1[lane];
+    section->y2 = pair.y2[lane];
+  };
+  Pair shelf = pairOf(first.mShelf, second.mShelf);
+  Pair highPass = pairOf(first.mHighPass, second.mHighPass);
+  Double2 sum = {first.mSum, second.mSum};
+  size_t inStep = first.mInStep;
+  const size_t step = first.mStep;
+  for (size_t i = 0; i < count; ++i) {
+    const Double2 weighted = highPass.Run(shelf.Run(Double2{double(a[i]), double(b[i])}));
+    sum += weighted * weighted;
+    if (++inStep == step) {
+      first.mSteps.push_back(sum[0] / double(step));
+      second.mSteps.push_back(sum[1] / double(step));
+      sum = Double2{0.0, 0.0};
+      inStep = 0;
+    }
+  }
+  unpair(shelf, 0, &first.mShelf);
+  unpair(highPass, 0, &first.mHighPass);
+  unpair(shelf, 1, &second.mShelf);
+  unpair(highPass, 1, &second.mHighPass);
+  first.mSum = sum[0];
+  second.mSum = sum[1];
+  first.mInStep = second.mInStep = inStep;
+}
+
 double ProgrammeLoudness::Integrated() const {
   const std::vector<double> blocks = Windows(mSteps, 4);
   const double absoluteGate = MeanSquareOf(-70.0);

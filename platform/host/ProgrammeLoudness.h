@@ -34,6 +34,12 @@ class ProgrammeLoudness {
 
   /** Takes the next count samples of the programme. */
   void Add(const float* samples, size_t count);
+  /**
+   * first.Add(a, count) and second.Add(b, count) in one pass, the same to the bit and faster: the
+   * two programmes' filters run side by side. Both measure at the same rate.
+   */
+  static void AddBoth(ProgrammeLoudness& first, const float* a, ProgrammeLoudness& second,
+                      const float* b, size_t count);
 
   /**
    * Integrated loudness in LUFS of what was added, or kSilent: 400 ms blocks overlapping by 75 %,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <vector>
 
 /**
  * The true peak of a mono programme by ITU-R BS.1770: the largest magnitude of the signal
@@ -22,8 +23,7 @@ class TruePeak {
   static constexpr int kTapsPerPhase = 12;
 
  private:
-  // The last kTapsPerPhase samples, newest last, written twice over so a window is contiguous.
-  float mHistory[2 * kTapsPerPhase] = {};
-  int mAt = 0;
+  // The last kTapsPerPhase - 1 samples, then the block being measured.
+  std::vector<float> mLine = std::vector<float>(kTapsPerPhase - 1, 0.0f);
   double mPeak = 0.0;
 };

@@ -183,11 +183,13 @@ class PendingInput {
   size_t mAt = 0;
 };
 
-// Everything the ride's output goes through: the file, the measurements.
+// Everything the ride's output goes through: the file, the measurements of the output and of the
+// input it was made from (measured here, where the two are aligned).
 struct OutputStage {
-  OutputStage(int rate) : mLoudness(rate), mGain(rate) {}
+  explicit OutputStage(int rate) : mInputLoudness(rate), mLoudness(rate), mGain(rate) {}
 
   AudioFileWriter mWriter;
+  ProgrammeLoudness mInputLoudness;
   ProgrammeLoudness mLoudness;
   TruePeak mPeak;
   AppliedGain mGain;
@@ -198,7 +200,7 @@ struct OutputStage {
     const float* input = mPending.Take(count);
     if (!mError.empty()) return;
     if (!mWriter.Write(samples, count, &mError)) return;
-    mLoudness.Add(samples, count);
+    ProgrammeLoudness::AddBoth(mInputLoudness, input, mLoudness, samples, count);
     mPeak.Add(samples, count);
     mGain.Add(input, samples, count);
   }
@@ -240,7 +242,6 @@ int RunJob(const HostOptions& options, const Job& job) {
         !output.mWriter.Open(outputFile.Descriptor(), job.mOutput, rate, outputFormat, &error))
       return Fail(error);
 
-    ProgrammeLoudness inputLoudness(rate);
     RideProgress progress(stderr, !options.mQuiet && ::isatty(STDERR_FILENO) == 1, input.Frames(),
                           rate);
     std::vector<float> mainBlock(kReadFrames), sideBlock(kReadFrames, 0.0f);
@@ -259,7 +260,6 @@ int RunJob(const HostOptions& options, const Job& job) {
         sideEnded = true;
         std::fill(sideBlock.begin() + long(sideGot), sideBlock.begin() + long(got), 0.0f);
       }
-      inputLoudness.Add(mainBlock.data(), got);
       output.mPending.Push(mainBlock.data(), got);
       instance.RideFrames(mainBlock.data(), hasSideChain ? sideBlock.data() : nullptr, got, sink);
       frames += static_cast<int64_t>(got);
@@ -284,7 +284,7 @@ int RunJob(const HostOptions& options, const Job& job) {
     if (input.ReplacedSamples() > 0)
       std::printf("  input held %lld samples that are not numbers: read as silence\n",
                   static_cast<long long>(input.ReplacedSamples()));
-    std::printf("  input loudness   %s\n", LoudnessText(inputLoudness).c_str());
+    std::printf("  input loudness   %s\n", LoudnessText(output.mInputLoudness).c_str());
     std::printf("  output loudness  %s\n", LoudnessText(output.mLoudness).c_str());
     if (output.mPeak.Peak() > 0.0)
       std::printf("  output peak      %.1f dBTP\n", output.mPeak.Dbtp());
