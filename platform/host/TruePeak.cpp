@@ -74,6 +74,9 @@ void TruePeak::Add(const float* samples, size_t count) {
     Float4 largest = {peak, peak, peak, peak};
     for (size_t n = start; n < end; ++n) {
       const float* taps0 = line + n;  // oldest first
+      // The samples themselves count too: no phase of the interpolator passes them unchanged.
+      const float own = std::fabs(taps0[taps - 1]);
+      if (own > largest[0]) largest[0] = own;
       Float4 sum = phases[0] * taps0[0];
       for (size_t k = 1; k < taps; ++k) sum += phases[k] * taps0[k];
       largest = Larger(Magnitude(sum), largest);
