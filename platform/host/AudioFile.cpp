@@ -1,5 +1,7 @@
 #include "AudioFile.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -269,6 +271,12 @@ bool AudioFileWriter::Open(int descriptor, const std::string& name, int rate, Au
   info.samplerate = rate;
   info.channels = 1;
   info.format = WriteCode(format);
+  // The header's lengths are filled in last, so the writer must be able to go back to it.
+  if (::lseek(descriptor, 0, SEEK_CUR) < 0) {
+    *error = "cannot write '" + name + "': it is a pipe, and an audio file's header is " +
+             "completed only once its samples are written";
+    return false;
+  }
   if (!sf_format_check(&info)) {
     *error = "cannot write '" + name + "': " + format.Name() + " cannot hold a mono file at " +
              std::to_string(rate) + " Hz";

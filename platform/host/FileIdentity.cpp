@@ -45,6 +45,9 @@ bool FileIdentity::OutputsAreSeparate(const std::vector<NamedFile>& inputs,
                input.mPath + "'; nothing was read or written";
       return false;
     }
+    // Two outputs to one device (both to /dev/null) lose nothing.
+    struct stat status {};
+    if (::stat(output.mPath.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) continue;
     for (size_t j = 0; j < i; ++j) {
       if (outputs[j].mPath.empty() || !Same(output.mPath, outputs[j].mPath)) continue;
       *error = output.mRole + " '" + output.mPath + "' is the same file as " + outputs[j].mRole +

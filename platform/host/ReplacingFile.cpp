@@ -48,6 +48,7 @@ void ReplacingFile::Discard() {
   mDescriptor = -1;
   if (!mTemporary.empty()) ::unlink(mTemporary.c_str());
   mTemporary.clear();
+  mInPlace = false;
 }
 
 bool ReplacingFile::FailWith(const std::string& what, int errorNumber, std::string* error) {
@@ -58,6 +59,22 @@ bool ReplacingFile::FailWith(const std::string& what, int errorNumber, std::stri
 
 bool ReplacingFile::Open(std::string* error) {
   Discard();
+  // A device or a pipe (/dev/null, a FIFO) is written where it is: it holds no file to lose, and
+  // a file renamed over it would take its place.
+  struct stat target {};
+  if (::stat(mResolved.c_str(), &target) == 0 && !S_ISREG(target.st_mode) &&
+      !S_ISDIR(target.st_mode)) {
+    // Not waiting for a reader that may never come: a pipe no one reads is an error at once.
+    mDescriptor = ::open(mResolved.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK);
+    if (mDescriptor < 0 && errno == ENXIO) {
+      *error = "cannot write '" + mTarget + "': it is a pipe that no one reads";
+      return false;
+    }
+    if (mDescriptor < 0) return FailWith("", errno, error);
+    ::fcntl(mDescriptor, F_SETFL, ::fcntl(mDescriptor, F_GETFL) & ~O_NONBLOCK);
+    mInPlace = true;
+    return true;
+  }
   const std::string folder = FolderOf(mResolved);
   std::string pattern = folder + "/." + NameOf(mResolved) + ".partial-XXXXXX";
   std::vector<char> name(pattern.begin(), pattern.end());
@@ -84,6 +101,11 @@ bool ReplacingFile::Commit(std::string* error) {
   if (mDescriptor < 0) {
     *error = "cannot write '" + mTarget + "': nothing was written";
     return false;
+  }
+  if (mInPlace) {
+    const int descriptor = mDescriptor;
+    mDescriptor = -1;
+    return ::close(descriptor) == 0 || FailWith("", errno, error);
   }
   if (::fsync(mDescriptor) != 0) return FailWith("", errno, error);
   const int descriptor = mDescriptor;

@@ -7,7 +7,8 @@
  * bytes go to a temporary file in the target's folder, which Commit flushes to the disk and
  * renames over the target. Until then the target is as it was; a file never committed is removed
  * with the object, so a failed write leaves neither a cut-off target nor a stray temporary file.
- * A target that is a symbolic link is replaced where the link points. [any thread]
+ * A target that is a symbolic link is replaced where the link points; one that is a device or a
+ * pipe is written in place. [any thread]
  */
 class ReplacingFile {
  public:
@@ -34,6 +35,7 @@ class ReplacingFile {
   std::string mResolved;  // where the rename goes (a link's destination)
   std::string mTemporary;
   int mDescriptor = -1;
+  bool mInPlace = false;  // a device or a pipe, written directly
 };
 
 /** Writes bytes to path through a ReplacingFile; false with *error. */

@@ -2,6 +2,7 @@
 // reads and writes the containers it names, shows progress only on a terminal and says when a
 // setting does nothing.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -33,11 +34,12 @@ std::vector<float> Tone(double seconds, double amplitude, int rate, double frequ
   return out;
 }
 
-// Every file of a folder with its bytes.
+// Every entry of a folder with its bytes (a pipe's are not read: that would wait for a writer).
 std::map<std::string, std::string> Contents(const std::string& folder) {
   std::map<std::string, std::string> files;
   for (const auto& entry : std::filesystem::directory_iterator(folder))
-    files[entry.path().filename().string()] = SlurpFile(entry.path().string());
+    files[entry.path().filename().string()] =
+        entry.is_regular_file() ? SlurpFile(entry.path().string()) : "(not a file)";
   return files;
 }
 
@@ -97,6 +99,24 @@ TEST_F(HostFilesTest, AnOutputThatIsAnInputOrTheOtherOutputIsRefusedWithNothingT
     EXPECT_NE(run.mErr.find("nothing was read or written"), std::string::npos) << run.mErr;
     EXPECT_TRUE(Contents(files.Path()) == before) << "a file changed, appeared or went";
   }
+}
+
+TEST_F(HostFilesTest, AnOutputThatIsAPipeStaysAPipe) {
+  // Renamed over, a pipe or a device would become a file of the ride: /dev/null would (and the
+  // host may run as root). A pipe in the test's own folder shows it without putting the machine's
+  // /dev/null at risk. An audio file's header is completed last, so a pipe cannot take the ride;
+  // the host says so rather than wait for a reader.
+  Write("input.wav", Tone(1.0, 0.1, 48000), 48000);
+  ASSERT_EQ(::mkfifo(Path("pipe.wav").c_str(), 0600), 0);
+  const HostResult run = Host({Path("input.wav"), "-o", Path("pipe.wav")});
+  EXPECT_EQ(run.mStatus, 1) << run.mOut << run.mErr;
+  EXPECT_NE(run.mErr.find("cannot write '" + Path("pipe.wav") + "': it is a pipe"),
+            std::string::npos)
+      << run.mErr;
+  struct stat status {};
+  ASSERT_EQ(::stat(Path("pipe.wav").c_str(), &status), 0);
+  EXPECT_TRUE(S_ISFIFO(status.st_mode));
+  EXPECT_EQ(Contents(files.Path()).size(), 2u);  // the input and the pipe, nothing left beside
 }
 
 TEST_F(HostFilesTest, AFailedWriteLeavesTheExistingOutputByteForByteAndNoTemporaryFile) {

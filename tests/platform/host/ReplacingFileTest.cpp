@@ -91,6 +91,14 @@ TEST(FileIdentityTest, SameFileByInodeOrByFolderAndName) {
     SCOPED_TRACE(c.first + " / " + c.second);
     EXPECT_EQ(FileIdentity::Same(folder.Path(c.first), folder.Path(c.second)), c.same);
   }
+  // Both outputs to one device lose nothing; a device that is also an input is still refused.
+  std::string error;
+  EXPECT_TRUE(FileIdentity::OutputsAreSeparate(
+      {{"the input", folder.Path("a.wav")}},
+      {{"the output", "/dev/null"}, {"the snapshot", "/dev/null"}}, &error))
+      << error;
+  EXPECT_FALSE(FileIdentity::OutputsAreSeparate({{"the input", "/dev/zero"}},
+                                                {{"the output", "/dev/zero"}}, &error));
 }
 
 }  // namespace
