@@ -206,117 +206,166 @@ struct OutputStage {
   }
 };
 
-// Opens the inputs, inserts one instance, rides, writes and reports; the exit status.
+// The programme and its side chain, opened and checked.
+struct Inputs {
+  AudioFileReader mMain;
+  AudioFileReader mSide;
+  bool mHasSideChain = false;
+};
+
+bool OpenInputs(const Job& job, Inputs* inputs, std::string* error) {
+  if (!inputs->mMain.OpenPath(job.mInput, error)) return false;
+  inputs->mHasSideChain = !job.mSideChain.empty();
+  if (!inputs->mHasSideChain) return true;
+  if (!inputs->mSide.OpenPath(job.mSideChain, error)) return false;
+  if (inputs->mSide.SampleRate() != inputs->mMain.SampleRate()) {
+    *error = "the side chain runs at " + std::to_string(inputs->mSide.SampleRate()) +
+             " Hz, the input at " + std::to_string(inputs->mMain.SampleRate()) + " Hz";
+    return false;
+  }
+  return true;
+}
+
+struct RideTotals {
+  int64_t mFrames = 0;
+  RideOutcome mOutcome;
+};
+
+// Reads the inputs block by block and rides them through instance into output, until the input
+// ends or the output fails.
+RideTotals RideInputs(HostedInstance& instance, Inputs& inputs, OutputStage& output,
+                      RideProgress& progress) {
+  std::vector<float> mainBlock(kReadFrames), sideBlock(kReadFrames, 0.0f);
+  const RideSink sink = [&output](const float* samples, size_t count) {
+    output.Take(samples, count);
+  };
+  RideTotals totals;
+  instance.StartRide(inputs.mHasSideChain);
+  bool sideEnded = !inputs.mHasSideChain;
+  while (output.mError.empty()) {
+    const size_t got = inputs.mMain.Read(mainBlock.data(), kReadFrames);
+    if (got == 0) break;
+    // The side chain is cut or padded with silence to the input's length.
+    const size_t sideGot = sideEnded ? 0 : inputs.mSide.Read(sideBlock.data(), got);
+    if (sideGot < got) {
+      sideEnded = true;
+      std::fill(sideBlock.begin() + long(sideGot), sideBlock.begin() + long(got), 0.0f);
+    }
+    output.mPending.Push(mainBlock.data(), got);
+    instance.RideFrames(mainBlock.data(), inputs.mHasSideChain ? sideBlock.data() : nullptr, got,
+                        sink);
+    totals.mFrames += static_cast<int64_t>(got);
+    progress.Update(totals.mFrames);
+  }
+  totals.mOutcome = instance.FinishRide(sink);
+  progress.Finish();
+  return totals;
+}
+
+// What the summary tells besides the measurements in the output stage.
+struct RideReport {
+  const CEffectGroup* mGroup = nullptr;
+  int mRate = 0;
+  int mBlockSize = 0;
+  bool mSideChainHeard = false;
+  std::vector<std::string> mApplied;
+  AudioFormat mFormat;
+  std::string mOutput;
+};
+
+void PrintSummary(const RideReport& report, const Inputs& inputs, const OutputStage& output,
+                  const RideTotals& totals) {
+  const int rate = report.mRate;
+  std::printf("%s by %s: rode %.2f s at %d Hz in blocks of %d frames%s\n",
+              report.mGroup->PlugInName().c_str(), report.mGroup->ManufacturerName().c_str(),
+              double(totals.mFrames) / rate, rate, report.mBlockSize,
+              report.mSideChainHeard ? ", with side chain" : "");
+  for (const std::string& setting : report.mApplied) std::printf("  set %s\n", setting.c_str());
+  const AudioFileReader& input = inputs.mMain;
+  if (input.Channels() > 1)
+    std::printf("  input has %d channels: rode the first\n", input.Channels());
+  if (input.ReplacedSamples() > 0)
+    std::printf("  input held %lld samples that are not numbers: read as silence\n",
+                static_cast<long long>(input.ReplacedSamples()));
+  std::printf("  input loudness   %s\n", LoudnessText(output.mInputLoudness).c_str());
+  std::printf("  output loudness  %s\n", LoudnessText(output.mLoudness).c_str());
+  if (output.mPeak.Peak() > 0.0)
+    std::printf("  output peak      %.1f dBTP\n", output.mPeak.Dbtp());
+  else
+    std::printf("  output peak      silent\n");
+  const GainRange gain = output.mGain.Range();
+  if (gain.mValid)
+    std::printf("  gain applied     %+.1f to %+.1f dB\n", gain.mMinDb, gain.mMaxDb);
+  else
+    std::printf("  gain applied     unknown (the input is too quiet to tell)\n");
+  const RideOutcome& ride = totals.mOutcome;
+  std::printf("  latency          %d samples (%.1f ms), compensated\n", ride.mLatencySamples,
+              1000.0 * ride.mLatencySamples / rate);
+  if (ride.mFailedBlocks > 0)
+    std::printf("  %lld of %lld blocks failed to render and are silent\n",
+                static_cast<long long>(ride.mFailedBlocks), static_cast<long long>(ride.mBlocks));
+  if (report.mFormat.IsPcm())
+    std::printf("  clipped          %lld samples limited to full scale\n",
+                static_cast<long long>(output.mWriter.ClippedSamples()));
+  std::printf("  wrote %s (%s)\n", report.mOutput.c_str(), report.mFormat.Name().c_str());
+}
+
+// Inserts one instance of the loaded bundle, rides the inputs through it, writes and reports;
+// the exit status.
+int RideWith(PlugInBundle& bundle, const HostOptions& options, const Job& job, Inputs& inputs) {
+  std::string error;
+  RideReport report;
+  report.mGroup = bundle.Group();
+  report.mRate = inputs.mMain.SampleRate();
+  report.mBlockSize = options.mBlockSize;
+  report.mFormat = options.mKeepInputFormat ? inputs.mMain.Format() : AudioFormat();
+  report.mOutput = job.mOutput;
+  const int rate = report.mRate;
+
+  HostedInstance instance(bundle);
+  if (!instance.Create(rate, options.mBlockSize, &error)) return Fail(error);
+  if (!instance.Apply(options.mSettings, &report.mApplied, &error))
+    return Fail(error, HostOptions::kExitUsage);
+  const TakenSettings taken = ReadBack(*instance.Process());
+  WarnAboutIdleSettings(taken, options.mSettings, inputs.mHasSideChain, rate);
+  report.mSideChainHeard = inputs.mHasSideChain && IsSideChainMode(taken);
+
+  ReplacingFile outputFile(job.mOutput);
+  OutputStage output(rate);
+  if (!outputFile.Open(&error) ||
+      !output.mWriter.Open(outputFile.Descriptor(), job.mOutput, rate, report.mFormat, &error))
+    return Fail(error);
+  RideProgress progress(stderr, !options.mQuiet && ::isatty(STDERR_FILENO) == 1,
+                        inputs.mMain.Frames(), rate);
+  const RideTotals totals = RideInputs(instance, inputs, output, progress);
+  if (!inputs.mMain.Error().empty()) return Fail(inputs.mMain.Error());
+  if (!inputs.mSide.Error().empty()) return Fail(inputs.mSide.Error());
+  if (!output.mError.empty()) return Fail(output.mError);
+  if (!output.mWriter.Close(&error) || !outputFile.Commit(&error)) return Fail(error);
+  PrintSummary(report, inputs, output, totals);
+
+  // After the ride, so the scope shows its history.
+  if (job.mPng.empty()) return HostOptions::kExitWritten;
+  if (EditorSnapshot::Write(bundle.Windows(), instance, job.mPng, &error)) {
+    std::printf("  wrote %s (the editor after the ride)\n", job.mPng.c_str());
+    return HostOptions::kExitWritten;
+  }
+  // The demo goes without its picture; a picture asked for by name is a failure.
+  if (job.mDemo) {
+    std::printf("  no editor snapshot: %s\n", error.c_str());
+    return HostOptions::kExitWritten;
+  }
+  return Fail("no editor snapshot: " + error);
+}
+
 int RunJob(const HostOptions& options, const Job& job) {
   std::string error;
-  AudioFileReader input;
-  if (!input.OpenPath(job.mInput, &error)) return Fail(error);
-  AudioFileReader side;
-  const bool hasSideChain = !job.mSideChain.empty();
-  if (hasSideChain) {
-    if (!side.OpenPath(job.mSideChain, &error)) return Fail(error);
-    if (side.SampleRate() != input.SampleRate())
-      return Fail("the side chain runs at " + std::to_string(side.SampleRate()) +
-                  " Hz, the input at " + std::to_string(input.SampleRate()) + " Hz");
-  }
-  const int rate = input.SampleRate();
-  const AudioFormat outputFormat = options.mKeepInputFormat ? input.Format() : AudioFormat();
-
+  Inputs inputs;
+  if (!OpenInputs(job, &inputs, &error)) return Fail(error);
   PlugInBundle bundle;
   if (!bundle.Open(options.mBundle, &error) || !bundle.Load(&error))
     return Fail(options.mBundle + ": " + error);
-  int status = HostOptions::kExitWritten;
-  {
-    HostedInstance instance(bundle);
-    if (!instance.Create(rate, options.mBlockSize, &error)) return Fail(error);
-    std::vector<std::string> applied;
-    if (!instance.Apply(options.mSettings, &applied, &error))
-      return Fail(error, HostOptions::kExitUsage);
-    const TakenSettings taken = ReadBack(*instance.Process());
-    WarnAboutIdleSettings(taken, options.mSettings, hasSideChain, rate);
-    const bool sideChainHeard = hasSideChain && IsSideChainMode(taken);
-
-    ReplacingFile outputFile(job.mOutput);
-    OutputStage output(rate);
-    if (!outputFile.Open(&error) ||
-        !output.mWriter.Open(outputFile.Descriptor(), job.mOutput, rate, outputFormat, &error))
-      return Fail(error);
-
-    RideProgress progress(stderr, !options.mQuiet && ::isatty(STDERR_FILENO) == 1, input.Frames(),
-                          rate);
-    std::vector<float> mainBlock(kReadFrames), sideBlock(kReadFrames, 0.0f);
-    const RideSink sink = [&output](const float* samples, size_t count) {
-      output.Take(samples, count);
-    };
-    instance.StartRide(hasSideChain);
-    int64_t frames = 0;
-    bool sideEnded = !hasSideChain;
-    for (;;) {
-      const size_t got = input.Read(mainBlock.data(), kReadFrames);
-      if (got == 0) break;
-      // The side chain is cut or padded with silence to the input's length.
-      size_t sideGot = sideEnded ? 0 : side.Read(sideBlock.data(), got);
-      if (sideGot < got) {
-        sideEnded = true;
-        std::fill(sideBlock.begin() + long(sideGot), sideBlock.begin() + long(got), 0.0f);
-      }
-      output.mPending.Push(mainBlock.data(), got);
-      instance.RideFrames(mainBlock.data(), hasSideChain ? sideBlock.data() : nullptr, got, sink);
-      frames += static_cast<int64_t>(got);
-      progress.Update(frames);
-      if (!output.mError.empty()) break;
-    }
-    const RideOutcome ride = instance.FinishRide(sink);
-    progress.Finish();
-    if (!input.Error().empty()) return Fail(input.Error());
-    if (hasSideChain && !side.Error().empty()) return Fail(side.Error());
-    if (!output.mError.empty()) return Fail(output.mError);
-    if (!output.mWriter.Close(&error) || !outputFile.Commit(&error)) return Fail(error);
-
-    const CEffectGroup* group = bundle.Group();
-    std::printf("%s by %s: rode %.2f s at %d Hz in blocks of %d frames%s\n",
-                group->PlugInName().c_str(), group->ManufacturerName().c_str(),
-                double(frames) / rate, rate, options.mBlockSize,
-                sideChainHeard ? ", with side chain" : "");
-    for (const std::string& setting : applied) std::printf("  set %s\n", setting.c_str());
-    if (input.Channels() > 1)
-      std::printf("  input has %d channels: rode the first\n", input.Channels());
-    if (input.ReplacedSamples() > 0)
-      std::printf("  input held %lld samples that are not numbers: read as silence\n",
-                  static_cast<long long>(input.ReplacedSamples()));
-    std::printf("  input loudness   %s\n", LoudnessText(output.mInputLoudness).c_str());
-    std::printf("  output loudness  %s\n", LoudnessText(output.mLoudness).c_str());
-    if (output.mPeak.Peak() > 0.0)
-      std::printf("  output peak      %.1f dBTP\n", output.mPeak.Dbtp());
-    else
-      std::printf("  output peak      silent\n");
-    const GainRange gain = output.mGain.Range();
-    if (gain.mValid)
-      std::printf("  gain applied     %+.1f to %+.1f dB\n", gain.mMinDb, gain.mMaxDb);
-    else
-      std::printf("  gain applied     unknown (the input is too quiet to tell)\n");
-    std::printf("  latency          %d samples (%.1f ms), compensated\n", ride.mLatencySamples,
-                1000.0 * ride.mLatencySamples / rate);
-    if (ride.mFailedBlocks > 0)
-      std::printf("  %lld of %lld blocks failed to render and are silent\n",
-                  static_cast<long long>(ride.mFailedBlocks), static_cast<long long>(ride.mBlocks));
-    if (outputFormat.IsPcm())
-      std::printf("  clipped          %lld samples limited to full scale\n",
-                  static_cast<long long>(output.mWriter.ClippedSamples()));
-    std::printf("  wrote %s (%s)\n", job.mOutput.c_str(), outputFormat.Name().c_str());
-
-    // After the ride, so the scope shows its history.
-    if (!job.mPng.empty()) {
-      if (EditorSnapshot::Write(bundle.Windows(), instance, job.mPng, &error)) {
-        std::printf("  wrote %s (the editor after the ride)\n", job.mPng.c_str());
-      } else if (job.mDemo) {
-        // The demo goes without its picture; a picture asked for by name is a failure.
-        std::printf("  no editor snapshot: %s\n", error.c_str());
-      } else {
-        status = Fail("no editor snapshot: " + error);
-      }
-    }
-  }
+  const int status = RideWith(bundle, options, job, inputs);
   // The host is done with its windows; the instance and its editor are gone.
   if (bundle.Windows().mReset) bundle.Windows().mReset();
   return status;
