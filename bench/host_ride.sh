@@ -42,15 +42,26 @@ time_runs() {
   echo "$median $((peak / 1024))"
 }
 
+# A one-second file: what every run spends on starting and loading the bundle, whatever its length.
+if command -v sox >/dev/null; then
+  sox -n -r $rate -c 1 -e floating-point -b 32 "$work/second.wav" synth 1 pinknoise vol -20 dB
+else
+  "$build/bench/host_ride_signal" "$work/second.wav" 1 $rate
+fi
+read -r start _ < <(time_runs "$host" "$work/second.wav" -o "$work/second-ridden.wav" --quiet \
+  --set "Master Bypass=on")
 read -r ride ride_peak < <(time_runs "$host" "$input" -o "$work/ridden.wav" --quiet)
 read -r bypass bypass_peak < <(time_runs "$host" "$input" -o "$work/bypassed.wav" --quiet \
   --set "Master Bypass=on")
 
 echo "host_ride: ${duration} s of ${rate} Hz mono float ($generator), median of $runs runs"
-awk -v d="$duration" -v r="$ride" -v rp="$ride_peak" -v b="$bypass" -v bp="$bypass_peak" 'BEGIN {
+awk -v d="$duration" -v r="$ride" -v rp="$ride_peak" -v b="$bypass" -v bp="$bypass_peak" \
+    -v s="$start" 'BEGIN {
   printf "  malvoren-host ride      %6.2f s  %6.0fx realtime  peak %d MiB\n", r, d / r, rp
   printf "  bypassed (host alone)   %6.2f s  %6.0fx realtime  peak %d MiB  = %.0f %% of the ride\n",
          b, d / b, bp, 100 * b / r
+  printf "  start-up (1 s bypassed) %6.2f s;  reading, measuring and writing = %.0f %% of the ride\n",
+         s, 100 * (b - s) / r
 }'
 if command -v ffmpeg >/dev/null; then
   read -r ffmpeg_time ffmpeg_peak < <(time_runs ffmpeg -v error -y -i "$input" -af dynaudnorm \

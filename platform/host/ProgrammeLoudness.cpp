@@ -108,7 +108,7 @@ void ProgrammeLoudness::AddBoth(ProgrammeLoudness& first, const float* a, Progra
   struct Pair {
     Double2 b0, b1, b2, a1, a2, x1, x2, y1, y2;
     Double2 Run(Double2 x) {
-      const Double2 y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
+      const Double2 y = (b0 * x + b1 * x1 + b2 * x2 - a2 * y2) - a1 * y1;
       x2 = x1;
       x1 = x;
       y2 = y1;

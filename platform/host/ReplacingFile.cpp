@@ -97,6 +97,12 @@ bool ReplacingFile::Open(std::string* error) {
   return true;
 }
 
+void ReplacingFile::StartWriteback() const {
+#if defined(__linux__)
+  if (mDescriptor >= 0 && !mInPlace) ::sync_file_range(mDescriptor, 0, 0, SYNC_FILE_RANGE_WRITE);
+#endif
+}
+
 bool ReplacingFile::Commit(std::string* error) {
   if (mDescriptor < 0) {
     *error = "cannot write '" + mTarget + "': nothing was written";

@@ -22,6 +22,11 @@ class ReplacingFile {
   bool Open(std::string* error);
   /** The temporary file's descriptor, open for reading and writing; -1 before Open. */
   int Descriptor() const { return mDescriptor; }
+  /**
+   * Starts writing what the file holds so far to the disk, without waiting for it, so the flush
+   * in Commit has little left to wait for.
+   */
+  void StartWriteback() const;
   /** Flushes, closes and renames the temporary file over the target; false with *error. */
   bool Commit(std::string* error);
   /** The path as the user gave it, for messages. */

@@ -36,6 +36,8 @@ constexpr int kDemoSampleRate = 48000;
 // Frames read from the input at a time: large enough that the file reads cost little, small
 // enough that the memory a ride needs does not depend on the file.
 constexpr size_t kReadFrames = 16384;
+// Blocks read between two nudges to the disk to write what the output holds so far.
+constexpr int kWritebackBlocks = 32;
 
 #if defined(__SANITIZE_ADDRESS__)
 // fontconfig, which the plug-in's text drawing loads, loses a few hundred bytes while parsing its
@@ -234,7 +236,7 @@ struct RideTotals {
 // Reads the inputs block by block and rides them through instance into output, until the input
 // ends or the output fails.
 RideTotals RideInputs(HostedInstance& instance, Inputs& inputs, OutputStage& output,
-                      RideProgress& progress) {
+                      const ReplacingFile& outputFile, RideProgress& progress) {
   std::vector<float> mainBlock(kReadFrames), sideBlock(kReadFrames, 0.0f);
   const RideSink sink = [&output](const float* samples, size_t count) {
     output.Take(samples, count);
@@ -242,6 +244,7 @@ RideTotals RideInputs(HostedInstance& instance, Inputs& inputs, OutputStage& out
   RideTotals totals;
   instance.StartRide(inputs.mHasSideChain);
   bool sideEnded = !inputs.mHasSideChain;
+  int blocks = 0;
   while (output.mError.empty()) {
     const size_t got = inputs.mMain.Read(mainBlock.data(), kReadFrames);
     if (got == 0) break;
@@ -256,6 +259,7 @@ RideTotals RideInputs(HostedInstance& instance, Inputs& inputs, OutputStage& out
                         sink);
     totals.mFrames += static_cast<int64_t>(got);
     progress.Update(totals.mFrames);
+    if (++blocks % kWritebackBlocks == 0) outputFile.StartWriteback();
   }
   totals.mOutcome = instance.FinishRide(sink);
   progress.Finish();
@@ -337,7 +341,7 @@ int RideWith(PlugInBundle& bundle, const HostOptions& options, const Job& job, I
     return Fail(error);
   RideProgress progress(stderr, !options.mQuiet && ::isatty(STDERR_FILENO) == 1,
                         inputs.mMain.Frames(), rate);
-  const RideTotals totals = RideInputs(instance, inputs, output, progress);
+  const RideTotals totals = RideInputs(instance, inputs, output, outputFile, progress);
   if (!inputs.mMain.Error().empty()) return Fail(inputs.mMain.Error());
   if (!inputs.mSide.Error().empty()) return Fail(inputs.mSide.Error());
   if (!output.mError.empty()) return Fail(output.mError);
