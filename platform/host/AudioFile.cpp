@@ -232,6 +232,17 @@ size_t AudioFileReader::Read(float* out, size_t frames) {
       for (sf_count_t i = 0; i < got; ++i)
         out[done + size_t(i)] =
             static_cast<float>(double(mInterleavedPcm[size_t(i) * channels]) / 2147483648.0);
+    } else if (channels == 1) {
+      // Straight into out: a mono float file needs no gathering of its first channel.
+      float* into = out + done;
+      const size_t all = frames - done;
+      got = sf_readf_float(mFile, into, static_cast<sf_count_t>(all));
+      for (sf_count_t i = 0; i < got; ++i) {
+        if (!std::isfinite(into[i])) {
+          into[i] = 0.0f;
+          ++mReplaced;
+        }
+      }
     } else {
       got = sf_readf_float(mFile, mInterleavedFloat.data(), static_cast<sf_count_t>(want));
       for (sf_count_t i = 0; i < got; ++i) {
@@ -268,6 +279,11 @@ bool AudioFileWriter::Open(int descriptor, const std::string& name, int rate, Au
   mFormat = format;
   mPcmBits = format.IsPcm() ? SampleEntry(format.mSample).mBits : 0;
   mClipped = 0;
+  mHeld = 0;
+  if (mPcmBits > 0)
+    mPcm.resize(kWriteFrames);
+  else
+    mFloats.resize(kWriteFrames);
   SF_INFO info{};
   info.samplerate = rate;
   info.channels = 1;
@@ -295,29 +311,42 @@ bool AudioFileWriter::Open(int descriptor, const std::string& name, int rate, Au
 }
 
 bool AudioFileWriter::Write(const float* samples, size_t frames, std::string* error) {
-  sf_count_t written = 0;
-  if (mPcmBits > 0) {
-    // Left-justified in 32 bits, as libsndfile's integer interface takes every PCM width.
-    const double scale = std::ldexp(1.0, mPcmBits - 1);
-    const double largest = scale - 1.0;
-    const int shift = 32 - mPcmBits;
-    mPcm.resize(frames);
-    for (size_t i = 0; i < frames; ++i) {
-      const float value = std::isfinite(samples[i]) ? samples[i] : 0.0f;
-      double scaled = std::nearbyint(double(value) * scale);
-      if (scaled > largest || scaled < -scale) {
-        ++mClipped;
-        scaled = std::clamp(scaled, -scale, largest);
+  while (frames > 0) {
+    const size_t run = std::min(frames, kWriteFrames - mHeld);
+    if (mPcmBits > 0) {
+      // Left-justified in 32 bits, as libsndfile's integer interface takes every PCM width.
+      const double scale = std::ldexp(1.0, mPcmBits - 1);
+      const double largest = scale - 1.0;
+      const int shift = 32 - mPcmBits;
+      int32_t* into = mPcm.data() + mHeld;
+      for (size_t i = 0; i < run; ++i) {
+        const float value = std::isfinite(samples[i]) ? samples[i] : 0.0f;
+        double scaled = std::nearbyint(double(value) * scale);
+        if (scaled > largest || scaled < -scale) {
+          ++mClipped;
+          scaled = std::clamp(scaled, -scale, largest);
+        }
+        into[i] = static_cast<int32_t>(static_cast<int64_t>(scaled) * (int64_t{1} << shift));
       }
-      mPcm[i] = static_cast<int32_t>(static_cast<int64_t>(scaled) * (int64_t{1} << shift));
+    } else {
+      float* into = mFloats.data() + mHeld;
+      for (size_t i = 0; i < run; ++i) into[i] = std::isfinite(samples[i]) ? samples[i] : 0.0f;
     }
-    written = sf_write_int(mFile, mPcm.data(), static_cast<sf_count_t>(frames));
-  } else {
-    mFloats.resize(frames);
-    for (size_t i = 0; i < frames; ++i) mFloats[i] = std::isfinite(samples[i]) ? samples[i] : 0.0f;
-    written = sf_write_float(mFile, mFloats.data(), static_cast<sf_count_t>(frames));
+    mHeld += run;
+    samples += run;
+    frames -= run;
+    if (mHeld == kWriteFrames && !Flush(error)) return false;
   }
-  if (written != static_cast<sf_count_t>(frames)) {
+  return true;
+}
+
+bool AudioFileWriter::Flush(std::string* error) {
+  if (mHeld == 0) return true;
+  const sf_count_t count = static_cast<sf_count_t>(mHeld);
+  const sf_count_t written = mPcmBits > 0 ? sf_write_int(mFile, mPcm.data(), count)
+                                          : sf_write_float(mFile, mFloats.data(), count);
+  mHeld = 0;
+  if (written != count) {
     *error = "cannot write '" + mName + "': " + sf_strerror(mFile);
     return false;
   }
@@ -326,6 +355,11 @@ bool AudioFileWriter::Write(const float* samples, size_t frames, std::string* er
 
 bool AudioFileWriter::Close(std::string* error) {
   if (!mFile) return true;
+  if (!Flush(error)) {
+    sf_close(mFile);
+    mFile = nullptr;
+    return false;
+  }
   sf_write_sync(mFile);
   const int failure = sf_error(mFile);
   const std::string why = sf_strerror(mFile);

@@ -96,10 +96,14 @@ class AudioFileReader {
  * descriptor (a ReplacingFile's). PCM samples are rounded and limited to full scale, and each one
  * limited is counted; a sample that is not a finite number is written as 0. A WAV container is
  * begun as RF64 and stays plain WAV unless it grows past what a WAV header can count (4 GiB).
- * [any thread; one writer per thread]
+ * Samples are gathered and written kWriteFrames at a time, so a write failure may be reported by
+ * a later Write or by Close. [any thread; one writer per thread]
  */
 class AudioFileWriter {
  public:
+  /** Frames gathered before they go to the file: few large writes cost the system less. */
+  static constexpr size_t kWriteFrames = 65536;
+
   AudioFileWriter() = default;
   ~AudioFileWriter();
   AudioFileWriter(const AudioFileWriter&) = delete;
@@ -121,14 +125,17 @@ class AudioFileWriter {
                         AudioFormat format, std::string* error, int64_t* clipped = nullptr);
 
  private:
+  bool Flush(std::string* error);
+
   SNDFILE* mFile = nullptr;
   int mDescriptor = -1;
   std::string mName;
   AudioFormat mFormat;
   int mPcmBits = 0;
   int64_t mClipped = 0;
-  std::vector<int32_t> mPcm;
+  std::vector<int32_t> mPcm;  // the gathered samples, as written
   std::vector<float> mFloats;
+  size_t mHeld = 0;
 };
 
 /** Reads a whole file (for tests and tools); false with *error. */

@@ -35,9 +35,9 @@ namespace {
 constexpr int kDemoSampleRate = 48000;
 // Frames read from the input at a time: large enough that the file reads cost little, small
 // enough that the memory a ride needs does not depend on the file.
-constexpr size_t kReadFrames = 16384;
+constexpr size_t kReadFrames = 65536;
 // Blocks read between two nudges to the disk to write what the output holds so far.
-constexpr int kWritebackBlocks = 32;
+constexpr int kWritebackBlocks = 8;
 
 #if defined(__SANITIZE_ADDRESS__)
 // fontconfig, which the plug-in's text drawing loads, loses a few hundred bytes while parsing its
