@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -10,6 +11,11 @@
 #include "ReplacingFile.h"
 
 namespace {
+
+// std::isfinite by the exponent's bits, without a branch, so the loops over a block vectorize.
+inline bool IsFinite(float value) {
+  return (std::bit_cast<uint32_t>(value) & 0x7f800000u) != 0x7f800000u;
+}
 
 // Interleaved samples read at once, whatever the channel count.
 constexpr size_t kChunkSamples = 16384;
@@ -237,12 +243,13 @@ size_t AudioFileReader::Read(float* out, size_t frames) {
       float* into = out + done;
       const size_t all = frames - done;
       got = sf_readf_float(mFile, into, static_cast<sf_count_t>(all));
+      int64_t replaced = 0;
       for (sf_count_t i = 0; i < got; ++i) {
-        if (!std::isfinite(into[i])) {
-          into[i] = 0.0f;
-          ++mReplaced;
-        }
+        const bool finite = IsFinite(into[i]);
+        replaced += !finite;
+        into[i] = finite ? into[i] : 0.0f;
       }
+      mReplaced += replaced;
     } else {
       got = sf_readf_float(mFile, mInterleavedFloat.data(), static_cast<sf_count_t>(want));
       for (sf_count_t i = 0; i < got; ++i) {
@@ -330,7 +337,7 @@ bool AudioFileWriter::Write(const float* samples, size_t frames, std::string* er
       }
     } else {
       float* into = mFloats.data() + mHeld;
-      for (size_t i = 0; i < run; ++i) into[i] = std::isfinite(samples[i]) ? samples[i] : 0.0f;
+      for (size_t i = 0; i < run; ++i) into[i] = IsFinite(samples[i]) ? samples[i] : 0.0f;
     }
     mHeld += run;
     samples += run;
