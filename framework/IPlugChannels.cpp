@@ -1,5 +1,6 @@
 // Channels, buffer binding, rendering and the latency delay of IPlugBase.
 #include <algorithm>
+#include <cfloat>
 #include <cstdio>
 #include <cstring>
 
@@ -183,7 +184,12 @@ void IPlugBase::ConvertOutputs(int offset, int frames) {
     if (!output->mConnected || !output->mHostFloatData) continue;
     const double* source = *output->mDataSlot;
     float* target = output->mHostFloatData + offset;
-    for (int s = 0; s < frames; ++s) target[s] = static_cast<float>(source[s]);
+    for (int s = 0; s < frames; ++s) {
+      // A double beyond the float range has no float value (the conversion is undefined, and in
+      // practice infinite): a loud input ridden up would reach the host as infinity.
+      const double x = source[s];
+      target[s] = static_cast<float>(x > FLT_MAX ? FLT_MAX : (x < -FLT_MAX ? -FLT_MAX : x));
+    }
   }
 }
 

@@ -101,3 +101,136 @@ TEST_F(RenderGridTest, EveryRateBlockAndProfileGivesFiniteOutputAndPublishedValu
 }
 
 }  // namespace
+
+// ---- Input edges ----
+
+struct Edge {
+  const char* name;
+  float value;
+  // The loop takes a non-finite sample as silence, so the ride is back once the edge ends. A
+  // finite burst hundreds of dB above full scale is programme: the meters forget it at 10 dB per
+  // meter time, and until then the ride holds the gain the burst asks for, inside the range.
+  bool forgottenAtOnce;
+};
+
+const Edge kEdges[] = {
+    {"NaN", std::numeric_limits<float>::quiet_NaN(), true},
+    {"+Inf", std::numeric_limits<float>::infinity(), true},
+    {"-Inf", -std::numeric_limits<float>::infinity(), true},
+    {"+1e30", 1e30f, false},
+    {"-1e30", -1e30f, false},
+    {"FLT_MAX", FLT_MAX, false},
+    {"subnormal", FLT_TRUE_MIN * 3, true},
+};
+
+TEST_F(RenderGridTest, AnEdgeOnMainOrSideGivesFiniteOutputAndTheRideIsBackWithinOneSensitivity) {
+  constexpr int kRate = 48000;
+  constexpr int kBlock = 64;
+  constexpr int kEdgeFrames = 256;
+  for (const Edge& edge : kEdges) {
+    for (bool onSide : {false, true}) {
+      const std::string where = std::string(edge.name) + (onSide ? " on side" : " on main");
+      HostDriver driver(kRate);
+      driver.ConnectSideChain(true);
+      driver.HostSet(kInputmode, kModeSideChain2);
+      std::mt19937 random(3);
+      int nonFinite = 0;
+      auto ride = [&](int frames, bool withEdge) {
+        std::vector<float> main = MakeSignal(GridSignal::kNoise, kBlock, random);
+        std::vector<float> side = MakeSignal(GridSignal::kNoise, kBlock, random);
+        for (float& s : main) s *= 0.5f;  // the side 6 dB above the programme: a ride at +6 dB
+        std::vector<float> out(kBlock);
+        for (int done = 0; done < frames; done += kBlock) {
+          if (withEdge) std::fill((onSide ? side : main).begin(), (onSide ? side : main).end(),
+                                  edge.value);
+          driver.Render(main.data(), side.data(), out.data(), kBlock);
+          for (float sample : out) nonFinite += std::isfinite(sample) ? 0 : 1;
+        }
+      };
+      ride(2 * kRate, false);
+      const double settled = driver.Plug().mCurrentGain.load();
+      ride(kEdgeFrames, true);
+      const double sensitivity = driver.Plug().GetParam(kSensitivityMode)->mCurrent;
+      ride(static_cast<int>(sensitivity * 0.001 * kRate), false);
+      EXPECT_EQ(nonFinite, 0) << where;
+      const double gain = driver.Plug().mCurrentGain.load();
+      if (edge.forgottenAtOnce) {
+        EXPECT_NEAR(gain, settled, 1.0) << where;
+      } else {
+        EXPECT_TRUE(gain >= -9.0 && gain <= 9.0) << where << " gain " << gain;
+      }
+    }
+  }
+}
+
+// ---- Rides that once went wrong ----
+
+/** Rides frames of main and side (each a signal scaled by its level) in blocks of 256. */
+void Ride(HostDriver& driver, GridSignal signal, float mainScale, float sideScale, int frames,
+          std::mt19937& random, int* nonFinite) {
+  constexpr int kBlock = 256;
+  std::vector<float> out(kBlock);
+  for (int done = 0; done < frames; done += kBlock) {
+    std::vector<float> main = MakeSignal(signal, kBlock, random);
+    std::vector<float> side = MakeSignal(signal, kBlock, random);
+    for (float& s : main) s *= mainScale;
+    for (float& s : side) s *= sideScale;
+    driver.Render(main.data(), side.data(), out.data(), kBlock);
+    for (float sample : out) *nonFinite += std::isfinite(sample) ? 0 : 1;
+  }
+}
+
+TEST_F(RenderGridTest, AHeldGainStaysInsideTheRange) {
+  // SideChain1: the key opens the gate over a silent programme, then stops. Internal: a quiet
+  // programme just above the gate, then a pause. Either way the gate closes on a wanted gain
+  // far above the range, and the held gain must be the limited one.
+  struct Case {
+    const char* name;
+    int mode;
+    float keyMain, keySide;  // the phase that opens the gate
+  };
+  const Case kCases[] = {
+      {"side chain key over silence", kModeSideChain1, 0.0f, 1.0f},
+      {"quiet programme, then a pause", kModeInternal, 0.02f, 0.0f},
+  };
+  for (const Case& c : kCases) {
+    HostDriver driver(44100);
+    driver.ConnectSideChain(true);
+    driver.HostSet(kInputmode, c.mode);
+    driver.HostSet(kGainHold, 1);
+    std::mt19937 random(11);
+    int nonFinite = 0;
+    Ride(driver, GridSignal::kNoise, c.keyMain, c.keySide, 44100, random, &nonFinite);
+    Ride(driver, GridSignal::kNoise, 0.0f, 0.0f, 3 * 44100, random, &nonFinite);
+    const double range[2] = {driver.Plug().GetParam(kRangeMin)->mCurrent,
+                             driver.Plug().GetParam(kRangeMax)->mCurrent};
+    const double held = driver.Plug().mCurrentGain.load();
+    EXPECT_TRUE(held >= range[0] - 1e-9 && held <= range[1] + 1e-9) << c.name << ": " << held;
+    EXPECT_EQ(nonFinite, 0) << c.name;
+  }
+}
+
+TEST_F(RenderGridTest, BandCornersAtOrAboveNyquistKeepTheOutputFiniteAndTheRideRecovers) {
+  for (int rate : {8000, 22050, 44100}) {
+    const std::string where = std::to_string(rate) + " Hz";
+    HostDriver driver(rate);
+    HostDriver reference(rate);
+    for (HostDriver* d : {&driver, &reference}) d->HostSet(kFiltermode, 1);
+    driver.HostSet(kHighCut, 22000.0);
+    driver.HostSet(kLowCut, 16000.0);
+    std::mt19937 random(5), referenceRandom(5);
+    int nonFinite = 0, referenceNonFinite = 0;
+    Ride(driver, GridSignal::kNoise, 0.1f, 0.0f, rate, random, &nonFinite);
+    driver.HostSet(kLowCut, 300.0);
+    driver.HostSet(kHighCut, 3400.0);
+    Ride(reference, GridSignal::kNoise, 0.1f, 0.0f, rate, referenceRandom, &referenceNonFinite);
+    // Both now ride the same programme with the same corners for three seconds.
+    Ride(driver, GridSignal::kNoise, 0.1f, 0.0f, 3 * rate, random, &nonFinite);
+    Ride(reference, GridSignal::kNoise, 0.1f, 0.0f, 3 * rate, referenceRandom,
+         &referenceNonFinite);
+    EXPECT_EQ(nonFinite, 0) << where;
+    EXPECT_NEAR(driver.Plug().mCurrentGain.load(), reference.Plug().mCurrentGain.load(), 0.5)
+        << where;
+    EXPECT_NEAR(driver.Plug().mInputLevel, reference.Plug().mInputLevel, 0.5) << where;
+  }
+}
