@@ -58,7 +58,8 @@ TEST_F(StateRoundTripTest, ASavedStateComesBackAfterEveryParameterMovedAndSavesT
   std::mt19937 random(21);
   for (int round = 0; round < 20; ++round) {
     HostDriver driver(48000);
-    RandomiseEveryParameter(driver, random);
+    // The first round saves the defaults, values off the host controls' grid.
+    if (round > 0) RandomiseEveryParameter(driver, random);
     const std::vector<uint8_t> saved = driver.Save();
     ASSERT_EQ(saved.size(), static_cast<size_t>(kHeaderBytes + 8 * kNumParams));
     const std::vector<double> before = Values(driver.Plug());
