@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up what is missing, then builds and runs every test three ways: the plain build, the
-# ThreadSanitizer build of the threaded tests and the AddressSanitizer + UBSan build.
+# ThreadSanitizer build of the threaded tests and the AddressSanitizer + UBSan build. In CI
+# (CI=true) every fuzz target then runs for 10 s as well.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./tools/setup.sh
@@ -24,3 +25,7 @@ fi
 build build-asan -DMALVOREN_SANITIZE=address -DMALVOREN_BENCH=OFF
 ASAN_OPTIONS="detect_leaks=1:abort_on_error=1" UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
   ctest --test-dir build-asan --output-on-failure -j "$jobs"
+
+if [ "${CI:-}" = "true" ]; then
+  ./tools/fuzz.sh 10
+fi

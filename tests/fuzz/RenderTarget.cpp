@@ -1,6 +1,7 @@
 // Bytes as a host's traffic at one of several rates: blocks of samples (any float, NaN and
 // infinities included, on main and side), host control codes, side-chain and bypass toggles and
-// restores of arbitrary records. A processed block is always finite, the published gain and
+// restores of arbitrary records. A ridden block is always finite (with Sync on and the transport
+// standing the input passes untouched), the published gain and
 // levels stay finite and in range, and the latency is what the pre-delay asks for.
 #include <cmath>
 #include <cstring>
@@ -61,10 +62,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         float* outs[1] = {out.data()};
         FUZZ_CHECK(process.Render(mains, side.data(), outs, frames) == kRtasNoErr,
                    "render failed");
-        if (!bypassed) {
+        if (!bypassed && plug.mTransportRunning) {
           for (int i = 0; i < frames; ++i)
             FUZZ_CHECK(std::isfinite(out[static_cast<size_t>(i)]), "sample %d is %g", i,
                        out[static_cast<size_t>(i)]);
+        } else if (!bypassed) {
+          // Sync on and the transport standing: the input passes as it came.
+          FUZZ_CHECK(std::memcmp(out.data(), main.data(), sizeof(float) * static_cast<size_t>(frames)) == 0,
+                     "a standing transport changed the input");
         }
         const double gain = plug.mCurrentGain.load();
         FUZZ_CHECK(gain == -144.0 || (gain >= -24.0 - 1e-9 && gain <= 24.0 + 1e-9), "gain %g",
