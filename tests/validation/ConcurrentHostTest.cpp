@@ -27,6 +27,11 @@ class ConcurrentHostTest : public MalvorenHostTest {
     MalvorenHostTest::SetUp();
     ResetHost(kHostMaximumBlock);
   }
+  // The Carbon stand-in keeps what the editor's panes made until it is reset.
+  void TearDown() override {
+    MalvorenHostTest::TearDown();
+    carbon::Reset();
+  }
 };
 
 /** The audio thread: random block sizes of noise on main and side until stopped. */

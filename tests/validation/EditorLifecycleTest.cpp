@@ -50,7 +50,14 @@ class EditorWindow {
   bool mOpen = false;
 };
 
-class EditorLifecycleTest : public MalvorenHostTest {};
+class EditorLifecycleTest : public MalvorenHostTest {
+ protected:
+  // The Carbon stand-in keeps what the editor's panes made until it is reset.
+  void TearDown() override {
+    MalvorenHostTest::TearDown();
+    carbon::Reset();
+  }
+};
 
 /** Every control bound to a parameter shows the parameter's value. */
 void ExpectControlsShowTheParameters(Malvoren& plug, const std::string& where) {
