@@ -7,7 +7,7 @@
 #include "FontCache.h"
 #include "IBitmapControl.h"
 #include "LICE_CallLog.h"
-#include "platform/PngFixtures.h"
+#include "platform/lice/PngFixtures.h"
 #include "support/ScratchFolder.h"
 
 namespace {

@@ -33,7 +33,7 @@ struct Row {
   std::vector<std::string> texts;
 };
 
-// Written out from the plug-in's published parameter list, independently of the table in ride/.
+// Written out from the plug-in's published parameter list, independently of the table in plugin/.
 const Row kRows[] = {
     {kCurrentGain, "CurrentGain", kParamKindDouble, -24, 24, 0.1, 0, "dB", 1, 1, {}},
     {kFiltermode, "FilterMode", kParamKindInt, 0, 1, 1, 0, "", 1, 0, {}},
