@@ -67,9 +67,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             FUZZ_CHECK(std::isfinite(out[static_cast<size_t>(i)]), "sample %d is %g", i,
                        out[static_cast<size_t>(i)]);
         } else if (!bypassed) {
-          // Sync on and the transport standing: the input passes as it came.
-          FUZZ_CHECK(std::memcmp(out.data(), main.data(), sizeof(float) * static_cast<size_t>(frames)) == 0,
-                     "a standing transport changed the input");
+          // Sync on and the transport standing: the input passes as it came (a signalling NaN
+          // may come out quiet).
+          for (size_t i = 0; i < static_cast<size_t>(frames); ++i)
+            FUZZ_CHECK(out[i] == main[i] || (std::isnan(out[i]) && std::isnan(main[i])),
+                       "a standing transport changed sample %zu from %g to %g", i, main[i], out[i]);
         }
         const double gain = plug.mCurrentGain.load();
         FUZZ_CHECK(gain == -144.0 || (gain >= -24.0 - 1e-9 && gain <= 24.0 + 1e-9), "gain %g",
