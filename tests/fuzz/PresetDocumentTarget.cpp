@@ -1,8 +1,10 @@
 // The preset document reader on any text: a refused text leaves the content as it was; an
 // accepted one prints to a document that reads back with the same elements and prints the same
 // again (texts that are not UTF-8 may be printed converted, once).
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <cstring>
-#include <memory>
 #include <string>
 
 #include "FuzzCheck.h"
@@ -18,18 +20,44 @@ bool SameShape(const PresetXmlContent& a, const PresetXmlContent& b) {
   return a.mHasData == b.mHasData && a.mParams.size() == b.mParams.size();
 }
 
+/**
+ * The text and its terminator ending exactly where an unreadable page begins: a parser that steps
+ * past the terminator faults at once, in every build and without a sanitizer.
+ */
+class GuardedText {
+ public:
+  GuardedText(const uint8_t* data, size_t size) {
+    const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    const size_t pages = (size + 1 + page - 1) / page;
+    mLength = (pages + 1) * page;
+    void* mapped = mmap(nullptr, mLength, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    FUZZ_CHECK(mapped != MAP_FAILED, "no memory for the text");
+    mBase = static_cast<char*>(mapped);
+    FUZZ_CHECK(mprotect(mBase + pages * page, page, PROT_NONE) == 0, "no guard page");
+    mText = mBase + pages * page - (size + 1);
+    if (size > 0) std::memcpy(mText, data, size);
+    mText[size] = '\0';
+  }
+  ~GuardedText() { munmap(mBase, mLength); }
+  GuardedText(const GuardedText&) = delete;
+  GuardedText& operator=(const GuardedText&) = delete;
+  const char* Text() const { return mText; }
+
+ private:
+  char* mBase = nullptr;
+  size_t mLength = 0;
+  char* mText = nullptr;
+};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  // Exactly the text and its terminator on the heap: a read past it shows.
-  std::unique_ptr<char[]> text(new char[size + 1]);
-  if (size > 0) std::memcpy(text.get(), data, size);
-  text[size] = '\0';
+  const GuardedText text(data, size);
 
   PresetXmlContent content;
   content.mVendor = "untouched";
   content.mParams.push_back({"untouched", 1.5});
-  if (!PresetXmlDocument::ReadText(text.get(), kVendor, kPlugin, &content)) {
+  if (!PresetXmlDocument::ReadText(text.Text(), kVendor, kPlugin, &content)) {
     FUZZ_CHECK(content.mVendor == "untouched" && content.mParams.size() == 1 &&
                    content.mParams[0].mName == "untouched" && content.mParams[0].mValue == 1.5,
                "a refused text changed the content");

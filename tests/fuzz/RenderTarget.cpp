@@ -74,8 +74,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                        "a standing transport changed sample %zu from %g to %g", i, main[i], out[i]);
         }
         const double gain = plug.mCurrentGain.load();
-        FUZZ_CHECK(gain == -144.0 || (gain >= -24.0 - 1e-9 && gain <= 24.0 + 1e-9), "gain %g",
-                   gain);
+        FUZZ_CHECK(gain == -144.0 || (gain >= -24.0 - 1e-9 && gain <= 24.0 + 1e-9),
+                   "gain %g (mode %d, hold %d, range %g .. %g, idle %g, automation %d)", gain,
+                   plug.mMode, plug.mGainHold, plug.mRangeMin, plug.mRangeMax, plug.mIdleGain,
+                   plug.mAutomation.load());
         FUZZ_CHECK(std::isfinite(plug.mOutputLevel) && plug.mOutputLevel >= -144.0 &&
                        std::isfinite(plug.mInputLevel) && plug.mInputLevel >= -144.0,
                    "levels %g %g", plug.mOutputLevel, plug.mInputLevel);
