@@ -54,20 +54,20 @@ ILoudnessScope::ILoudnessScope(IPlugBase* plug, int x, int y, IBitmapInfo* bitma
       mPlotHeight(std::max(0, mPlotArea.H())),
       mPlotWidth(std::max(0, mPlotArea.W())),
       mColors{
-          kColorWhite,        // label text
-          kColorDarkGray,     // 3 dB grid
-          kColorGray,         // 6 dB grid
-          kColorWhite,        // 0 dB line and second ticks
-          kColorWhite,        // first line of every reference line
-          kColorGreen,        // target
-          kColorWhite,        // noise
-          kColorRed,          // range minimum
-          kColorBlue,         // range maximum
-          kColorYellow,       // idle gain
-          kColorLightRed,     // input curve
-          kColorPaleBlue,     // output curve
-          kColorLightGreen,   // gain curve
-          kColorLightYellow,  // ride curve
+          kColorWhite,        // kLabelColor
+          kColorDarkGray,     // kGrid3DbColor
+          kColorGray,         // kGrid6DbColor
+          kColorWhite,        // kZeroDbColor
+          kColorWhite,        // kReferenceEdgeColor
+          kColorGreen,        // kTargetColor
+          kColorWhite,        // kNoiseColor
+          kColorRed,          // kRangeMinColor
+          kColorBlue,         // kRangeMaxColor
+          kColorYellow,       // kIdleGainColor
+          kColorLightRed,     // kInputCurveColor
+          kColorPaleBlue,     // kOutputCurveColor
+          kColorLightGreen,   // kGainCurveColor
+          kColorLightYellow,  // kRideCurveColor
       } {
   // A bitmap too small for a plot (or none) still gets a history of two places, so a push always
   // lands inside the arrays and the time range stays positive.
@@ -180,138 +180,163 @@ int ILoudnessScope::DbToY(double db) const { return DbToY(CurrentWindow(), db); 
 
 int ILoudnessScope::TimeToX(double ms) const { return TimeToX(CurrentWindow(), ms); }
 
+struct ILoudnessScope::PaintPass {
+  IGraphics* graphics;
+  ViewWindow view;  // read once per paint
+  const IChannelBlend* blend;
+  float left, right;  // the plot's horizontal extent
+  int half;           // half the label font size
+  IText text;
+  char label[kLabelSize];
+
+  void Horizontal(int y, const IColor* color, bool antialias) {
+    graphics->StrokeLine(color, left, static_cast<float>(y), right, static_cast<float>(y), blend,
+                         antialias);
+  }
+  /** Draws `label` into the label box at (labelLeft, labelTop). */
+  void DrawLabel(int labelLeft, int labelTop) {
+    IRECT box(labelLeft, labelTop, labelLeft + kLabelBox, labelTop + kLabelBox);
+    graphics->RenderText(&text, label, &box, false);
+  }
+};
+
 bool ILoudnessScope::Paint(IGraphics* graphics) {
   if (mScreenOn.load(kRelaxed) == 0) return true;
 
   // Only the overlay when the bitmap leaves no room for a plot.
   if (mPlotWidth > 0 && mPlotHeight > 0) {
-    const ViewWindow view = CurrentWindow();
-    const IChannelBlend* blend = &mChannelBlend;
-    const float left = static_cast<float>(mPlotArea.left);
-    const float right = static_cast<float>(mPlotArea.left + mPlotWidth);
-    const int half = mLabelFontSize / 2;
+    PaintPass pass{};
+    pass.graphics = graphics;
+    pass.view = CurrentWindow();
+    pass.blend = &mChannelBlend;
+    pass.left = static_cast<float>(mPlotArea.left);
+    pass.right = static_cast<float>(mPlotArea.left + mPlotWidth);
+    pass.half = mLabelFontSize / 2;
+    pass.text.size = mLabelFontSize;
+    pass.text.color = mColors[kLabelColor];
+    pass.text.style = IText::kTextPlain;
+    pass.text.align = IText::kJustifyTrailing;
+    pass.text.vAlign = IText::kVertTop;
+    pass.text.orientation = 0;
+    pass.text.quality = 0;
 
-    IText text;
-    text.size = mLabelFontSize;
-    text.color = mColors[0];
-    text.style = IText::kTextPlain;
-    text.align = IText::kJustifyTrailing;
-    text.vAlign = IText::kVertTop;
-    text.orientation = 0;
-    text.quality = 0;
-    char label[kLabelSize];
-
-    auto horizontal = [&](int y, const IColor* color, bool antialias) {
-      graphics->StrokeLine(color, left, static_cast<float>(y), right, static_cast<float>(y), blend,
-                           antialias);
-    };
-    auto drawLabel = [&](int labelLeft, int labelTop) {
-      IRECT box(labelLeft, labelTop, labelLeft + kLabelBox, labelTop + kLabelBox);
-      graphics->RenderText(&text, label, &box, false);
-    };
-
-    // dB grid. The lines follow u, which starts at the window's bottom and need not be a whole
-    // dB value; the tests and the label use its truncation.
-    if (view.dbTop >= view.dbBottom) {
-      for (double u = view.dbBottom; u <= view.dbTop; u += 1.0) {
-        const int v = TruncToInt(u);
-        const int y = DbToY(view, u);
-        if (v % 3 == 0) horizontal(y, &mColors[1], true);
-        if (v % 6 == 0) horizontal(y, &mColors[2], true);
-        if (v % 12 == 0 && v != 0) {
-          std::snprintf(label, sizeof label, "%d", v);
-          drawLabel(mPlotArea.left - mLabelFontSize, y - half);
-        }
-      }
-    }
-
-    // 0 dB line and the time axis on it, only while 0 dB lies strictly inside the window.
-    if (view.dbBottom < 0.0 && 0.0 < view.dbTop) {
-      const int y0 = DbToY(view, 0.0);
-      horizontal(y0, &mColors[3], true);
-      std::snprintf(label, sizeof label, "%.0lf", 0.0);
-      drawLabel(mPlotArea.left - mLabelFontSize, y0 - half);
-
-      text.align = IText::kJustifyCenter;
-      text.color = mColors[0];
-      if (view.timeEnd >= view.timeStart) {
-        // Every millisecond of the window: a tick each second, a label each 5 s, counted from
-        // history index 0.
-        for (double u = view.timeStart; u <= view.timeEnd; u += 1.0) {
-          const int v = TruncToInt(u);
-          if (v % 1000 != 0) continue;
-          const int x = TimeToX(view, u);
-          graphics->StrokeLine(&mColors[3], static_cast<float>(x),
-                               static_cast<float>(y0 - kTickHalf), static_cast<float>(x),
-                               static_cast<float>(y0 + kTickHalf), blend, true);
-          if (v % 5000 == 0) {
-            std::snprintf(label, sizeof label, "%.0lf", u / 1000.0);
-            drawLabel(x - mLabelFontSize / 3, y0 - kTickHalf - mLabelFontSize);
-          }
-        }
-      }
-    }
-
-    // Reference lines, labelled to the right of the plot; strictly inside the window only.
-    text.align = IText::kJustifyTrailing;
-    text.color = mColors[0];
-    const bool targetShown = mDetectorMode.load(kRelaxed) != 2;
-    const struct {
-      double level;
-      int color;
-      bool shown;
-    } references[] = {
-        {mTargetLevelDb.load(kRelaxed), 5, targetShown}, {mNoiseLevelDb.load(kRelaxed), 6, true},
-        {mRangeMinDb.load(kRelaxed), 7, true},           {mRangeMaxDb.load(kRelaxed), 8, true},
-        {mIdleGainDb.load(kRelaxed), 9, true},
-    };
-    for (const auto& reference : references) {
-      if (!reference.shown) continue;
-      if (!(view.dbBottom < reference.level && reference.level < view.dbTop)) continue;
-      const int y = DbToY(view, reference.level);
-      horizontal(y, &mColors[4], false);
-      horizontal(y + 1, &mColors[reference.color], false);
-      std::snprintf(label, sizeof label, "%.0lf", reference.level);
-      drawLabel(mPlotArea.left + mPlotWidth + half, y - half);
-    }
-
-    // Curves. The count is read once and never exceeds the arrays; a push running meanwhile may
-    // move the values under this loop, which only mixes old and new points.
-    const int count = std::min(mCount.load(std::memory_order_acquire), mCapacity);
-    if (count >= 2) {
-      const struct {
-        const std::atomic<double>* history;
-        const std::atomic<int>* shown;
-        int color;
-        double scale;
-      } curves[] = {
-          {mInputHistory.get(), &mShowInput, 10, 1.0},
-          {mOutputHistory.get(), &mShowOutput, 11, 1.0},
-          {mGainHistory.get(), &mShowGain, 12, 1.0},
-          // The ride state 1 is drawn at +10 dB, 0 at 0 dB.
-          {mRideHistory.get(), &mShowRide, 13, 10.0},
-      };
-      for (const auto& curve : curves) {
-        if (curve.shown->load(kRelaxed) == 0) continue;
-        for (int i = 1; i < count; ++i) {
-          const double t0 = (i - 1) * mMsPerPoint;
-          const double t1 = i * mMsPerPoint;
-          if (!(t0 >= view.timeStart && t0 <= view.timeEnd && t1 >= view.timeStart &&
-                t1 <= view.timeEnd))
-            continue;
-          const double a =
-              ClampTo(curve.history[i - 1].load(kRelaxed) * curve.scale, view.dbBottom, view.dbTop);
-          const double b =
-              ClampTo(curve.history[i].load(kRelaxed) * curve.scale, view.dbBottom, view.dbTop);
-          graphics->StrokeLine(&mColors[curve.color], static_cast<float>(TimeToX(view, t0)),
-                               static_cast<float>(DbToY(view, a)),
-                               static_cast<float>(TimeToX(view, t1)),
-                               static_cast<float>(DbToY(view, b)), blend, true);
-        }
-      }
-    }
+    PaintDbGrid(pass);
+    PaintTimeAxis(pass);
+    PaintReferenceLines(pass);
+    PaintCurves(pass);
   }
 
   graphics->CopyBitmapPart(&mOverlay, &mArea, 0, 0, &mChannelBlend);
   return true;
+}
+
+void ILoudnessScope::PaintDbGrid(PaintPass& pass) const {
+  // The lines follow u, which starts at the window's bottom and need not be a whole dB value;
+  // the tests and the label use its truncation.
+  const ViewWindow& view = pass.view;
+  if (!(view.dbTop >= view.dbBottom)) return;
+  for (double u = view.dbBottom; u <= view.dbTop; u += 1.0) {
+    const int v = TruncToInt(u);
+    const int y = DbToY(view, u);
+    if (v % 3 == 0) pass.Horizontal(y, &mColors[kGrid3DbColor], true);
+    if (v % 6 == 0) pass.Horizontal(y, &mColors[kGrid6DbColor], true);
+    if (v % 12 == 0 && v != 0) {
+      std::snprintf(pass.label, sizeof pass.label, "%d", v);
+      pass.DrawLabel(mPlotArea.left - mLabelFontSize, y - pass.half);
+    }
+  }
+}
+
+void ILoudnessScope::PaintTimeAxis(PaintPass& pass) const {
+  // The 0 dB line and the time axis on it, only while 0 dB lies strictly inside the window.
+  const ViewWindow& view = pass.view;
+  if (!(view.dbBottom < 0.0 && 0.0 < view.dbTop)) return;
+  const int y0 = DbToY(view, 0.0);
+  pass.Horizontal(y0, &mColors[kZeroDbColor], true);
+  std::snprintf(pass.label, sizeof pass.label, "%.0lf", 0.0);
+  pass.DrawLabel(mPlotArea.left - mLabelFontSize, y0 - pass.half);
+
+  pass.text.align = IText::kJustifyCenter;
+  pass.text.color = mColors[kLabelColor];
+  if (!(view.timeEnd >= view.timeStart)) return;
+  // Every millisecond of the window: a tick each second, a label each 5 s, counted from history
+  // index 0.
+  for (double u = view.timeStart; u <= view.timeEnd; u += 1.0) {
+    const int v = TruncToInt(u);
+    if (v % 1000 != 0) continue;
+    const int x = TimeToX(view, u);
+    pass.graphics->StrokeLine(&mColors[kZeroDbColor], static_cast<float>(x),
+                              static_cast<float>(y0 - kTickHalf), static_cast<float>(x),
+                              static_cast<float>(y0 + kTickHalf), pass.blend, true);
+    if (v % 5000 == 0) {
+      std::snprintf(pass.label, sizeof pass.label, "%.0lf", u / 1000.0);
+      pass.DrawLabel(x - mLabelFontSize / 3, y0 - kTickHalf - mLabelFontSize);
+    }
+  }
+}
+
+void ILoudnessScope::PaintReferenceLines(PaintPass& pass) const {
+  // Labelled to the right of the plot; strictly inside the window only.
+  const ViewWindow& view = pass.view;
+  pass.text.align = IText::kJustifyTrailing;
+  pass.text.color = mColors[kLabelColor];
+  const bool targetShown = mDetectorMode.load(kRelaxed) != 2;
+  const struct {
+    double level;
+    ColorRole color;
+    bool shown;
+  } references[] = {
+      {mTargetLevelDb.load(kRelaxed), kTargetColor, targetShown},
+      {mNoiseLevelDb.load(kRelaxed), kNoiseColor, true},
+      {mRangeMinDb.load(kRelaxed), kRangeMinColor, true},
+      {mRangeMaxDb.load(kRelaxed), kRangeMaxColor, true},
+      {mIdleGainDb.load(kRelaxed), kIdleGainColor, true},
+  };
+  for (const auto& reference : references) {
+    if (!reference.shown) continue;
+    if (!(view.dbBottom < reference.level && reference.level < view.dbTop)) continue;
+    const int y = DbToY(view, reference.level);
+    pass.Horizontal(y, &mColors[kReferenceEdgeColor], false);
+    pass.Horizontal(y + 1, &mColors[reference.color], false);
+    std::snprintf(pass.label, sizeof pass.label, "%.0lf", reference.level);
+    pass.DrawLabel(mPlotArea.left + mPlotWidth + pass.half, y - pass.half);
+  }
+}
+
+void ILoudnessScope::PaintCurves(PaintPass& pass) const {
+  // The count is read once and never exceeds the arrays; a push running meanwhile may move the
+  // values under this loop, which only mixes old and new points.
+  const ViewWindow& view = pass.view;
+  const int count = std::min(mCount.load(std::memory_order_acquire), mCapacity);
+  if (count < 2) return;
+  const struct {
+    const std::atomic<double>* history;
+    const std::atomic<int>* shown;
+    ColorRole color;
+    double scale;
+  } curves[] = {
+      {mInputHistory.get(), &mShowInput, kInputCurveColor, 1.0},
+      {mOutputHistory.get(), &mShowOutput, kOutputCurveColor, 1.0},
+      {mGainHistory.get(), &mShowGain, kGainCurveColor, 1.0},
+      // The ride state 1 is drawn at +10 dB, 0 at 0 dB.
+      {mRideHistory.get(), &mShowRide, kRideCurveColor, 10.0},
+  };
+  for (const auto& curve : curves) {
+    if (curve.shown->load(kRelaxed) == 0) continue;
+    for (int i = 1; i < count; ++i) {
+      const double t0 = (i - 1) * mMsPerPoint;
+      const double t1 = i * mMsPerPoint;
+      if (!(t0 >= view.timeStart && t0 <= view.timeEnd && t1 >= view.timeStart &&
+            t1 <= view.timeEnd))
+        continue;
+      const double a =
+          ClampTo(curve.history[i - 1].load(kRelaxed) * curve.scale, view.dbBottom, view.dbTop);
+      const double b =
+          ClampTo(curve.history[i].load(kRelaxed) * curve.scale, view.dbBottom, view.dbTop);
+      pass.graphics->StrokeLine(&mColors[curve.color], static_cast<float>(TimeToX(view, t0)),
+                                static_cast<float>(DbToY(view, a)),
+                                static_cast<float>(TimeToX(view, t1)),
+                                static_cast<float>(DbToY(view, b)), pass.blend, true);
+    }
+  }
 }

@@ -28,7 +28,24 @@ class IPlugBase;
  */
 class ILoudnessScope : public IBitmapControl {
  public:
-  static constexpr int kNumColors = 14;
+  /** What each entry of `mColors` draws. */
+  enum ColorRole {
+    kLabelColor,          // label text
+    kGrid3DbColor,        // 3 dB grid
+    kGrid6DbColor,        // 6 dB grid
+    kZeroDbColor,         // 0 dB line and second ticks
+    kReferenceEdgeColor,  // first line of every reference line
+    kTargetColor,         // second line of the target reference
+    kNoiseColor,          // ... of the noise reference
+    kRangeMinColor,       // ... of the range minimum
+    kRangeMaxColor,       // ... of the range maximum
+    kIdleGainColor,       // ... of the idle gain
+    kInputCurveColor,
+    kOutputCurveColor,
+    kGainCurveColor,
+    kRideCurveColor,
+  };
+  static constexpr int kNumColors = kRideCurveColor + 1;
   /** The plot is inset into the control's area by these many pixels. */
   static constexpr int kPlotInsetX = 20;
   static constexpr int kPlotInsetY = 5;
@@ -38,6 +55,7 @@ class ILoudnessScope : public IBitmapControl {
    * time between two history points. The history is as long as the plot is wide. [main thread]
    */
   ILoudnessScope(IPlugBase* plug, int x, int y, IBitmapInfo* bitmap, double msPerPoint);
+  /** [main thread] */
   ~ILoudnessScope() override;
 
   /**
@@ -46,15 +64,16 @@ class ILoudnessScope : public IBitmapControl {
    * The caller skips it while `mPaused` is set. [audio thread, plug-in mutex held]
    */
   void PushPoint(double input, double output, double gain, double ride);
-  /** Empties the history; the old values stay in the arrays until overwritten. [plug-in mutex held]
-   */
+  /** Empties the history; the old values stay in the arrays until overwritten.
+   * [audio thread or main thread, plug-in mutex held] */
   void ClearHistory();
-  /** The five reference levels in dB and the plug-in's detector mode. [plug-in mutex held] */
+  /** The five reference levels in dB and the plug-in's detector mode.
+   * [audio thread, plug-in mutex held] */
   void SetReferences(double target, double noise, double rangeMin, double rangeMax, double idleGain,
                      int mode);
 
   /** Zoom and offset of the time and dB axes, 0..1 each; each recomputes its window.
-   * [plug-in mutex held] */
+   * [main thread, plug-in mutex held] */
   void SetTimeZoom(double value);
   void SetTimeOffset(double value);
   void SetDbZoom(double value);
@@ -63,7 +82,7 @@ class ILoudnessScope : public IBitmapControl {
   /** Grid, time axis, reference lines, curves, then the overlay; always true. [main thread] */
   bool Paint(IGraphics* graphics) override;
 
-  /** The y of a level in dB and the x of a time in ms, in the current view window. */
+  /** The y of a level in dB and the x of a time in ms, in the current view window. [any thread] */
   int DbToY(double db) const;
   int TimeToX(double ms) const;
 
@@ -136,7 +155,15 @@ class ILoudnessScope : public IBitmapControl {
     double timeEnd;
   };
 
+  /** What the steps of one paint share (ILoudnessScope.cpp). */
+  struct PaintPass;
+
   ViewWindow CurrentWindow() const;
+  /** The steps of `Paint`, in drawing order; each line's label is drawn right after it. */
+  void PaintDbGrid(PaintPass& pass) const;
+  void PaintTimeAxis(PaintPass& pass) const;
+  void PaintReferenceLines(PaintPass& pass) const;
+  void PaintCurves(PaintPass& pass) const;
   int DbToY(const ViewWindow& view, double db) const;
   int TimeToX(const ViewWindow& view, double ms) const;
   void UpdateTimeWindow();

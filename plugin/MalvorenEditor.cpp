@@ -18,28 +18,46 @@
 
 namespace {
 
+/** The bundle's bitmap resources by id, each named after its image. */
+enum BitmapId {
+  kNoBitmap = 0,
+  kBackplaneBitmap = 102,
+  kKnobLevel49Bitmap = 104,
+  kKnobLevel91Bitmap = 105,
+  kKnobFreqBitmap = 106,
+  kKnobSensitivityBitmap = 107,
+  kScopeBackBitmap = 116,
+  kScopePlaneBitmap = 117,
+  kScopeFrontBitmap = 118,
+  kButtonBitmap = 119,
+  kScopeKnobBitmap = 120,
+  kResetButtonBitmap = 121,
+  kInputModeBitmap = 122,
+  kKnob1Bitmap = 123,
+};
+
 /** A bitmap resource of the bundle: its id, its name and the frames of its vertical strip. */
 struct MalvorenBitmap {
-  int mId;
+  BitmapId mId;
   const char* mName;
   int mFrames;
 };
 
 // clang-format off
 constexpr MalvorenBitmap kMalvorenBitmaps[] = {
-  {102, "resources/img/backplane.png",         1},
-  {104, "resources/img/knoblevel49.png",      49},
-  {105, "resources/img/knoblevel91.png",      91},
-  {106, "resources/img/knobfreq101.png",     101},
-  {107, "resources/img/knobsensitivity.png",  31},
-  {116, "resources/img/ScopeBack.png",         1},
-  {117, "resources/img/ScopePlane.png",        1},
-  {118, "resources/img/ScopeFront.png",        1},
-  {119, "resources/img/ob_button.png",         2},
-  {120, "resources/img/KnobScopeCntrl101.png", 101},
-  {121, "resources/img/ob_button1.png",        1},
-  {122, "resources/img/inputmode.png",         3},
-  {123, "resources/img/knob1.png",            31},
+  {kBackplaneBitmap,        "resources/img/backplane.png",           1},
+  {kKnobLevel49Bitmap,      "resources/img/knoblevel49.png",        49},
+  {kKnobLevel91Bitmap,      "resources/img/knoblevel91.png",        91},
+  {kKnobFreqBitmap,         "resources/img/knobfreq101.png",       101},
+  {kKnobSensitivityBitmap,  "resources/img/knobsensitivity.png",    31},
+  {kScopeBackBitmap,        "resources/img/ScopeBack.png",           1},
+  {kScopePlaneBitmap,       "resources/img/ScopePlane.png",          1},
+  {kScopeFrontBitmap,       "resources/img/ScopeFront.png",          1},
+  {kButtonBitmap,           "resources/img/ob_button.png",           2},
+  {kScopeKnobBitmap,        "resources/img/KnobScopeCntrl101.png", 101},
+  {kResetButtonBitmap,      "resources/img/ob_button1.png",          1},
+  {kInputModeBitmap,        "resources/img/inputmode.png",           3},
+  {kKnob1Bitmap,            "resources/img/knob1.png",              31},
 };
 // clang-format on
 
@@ -53,7 +71,7 @@ const MalvorenBitmap* FindMalvorenBitmap(int id) {
 constexpr char kBundleIdentifier[] = "com.Quorvanics.rtas.Malvoren";
 constexpr char kManualAddress[] = "https://www.quorvanics.com/malvoren/manual";
 constexpr char kVersionPageAddress[] = "https://www.quorvanics.com/malvoren/version";
-constexpr int kBackgroundId = 102;
+constexpr BitmapId kBackgroundId = kBackplaneBitmap;
 constexpr int kNoParam = -1;
 /** The help menu offers no tooltip switch. */
 constexpr int kNoTooltipParam = -1;
@@ -76,7 +94,7 @@ struct LayoutEntry {
   /** The area, or for a control placed at a point only left and top: its bitmap sets the size. */
   IRECT mArea;
   int mParam;
-  int mBitmapId;  // 0 for none
+  BitmapId mBitmapId;  // kNoBitmap for none
   int mTextSize;  // knobs only
 };
 
@@ -85,41 +103,41 @@ constexpr IRECT At(int x, int y) { return IRECT(x, y, x, y); }
 // The 35 controls after the background, in attach order: drawn first to last, hit last to first.
 // clang-format off
 constexpr LayoutEntry kLayout[] = {
-  {ControlKind::kClickArea,    IRECT(424, 16, 584, 64),   kNoParam,              0,   0},  // 1
-  {ControlKind::kHelpMenu,     IRECT(32, 0, 328, 80),     kNoParam,              0,   0},  // 2
-  {ControlKind::kGainDisplay,  At(564, 15),               kCurrentGain,          104, 0},  // 3
-  {ControlKind::kSwitch,       At(692, 33),               kAB,                   119, 0},  // 4
-  {ControlKind::kSwitch,       At(772, 33),               kSync,                 119, 0},  // 5
-  {ControlKind::kRadioButtons, IRECT(853, 33, 949, 129),  kAutomation,           119, 0},  // 6
-  {ControlKind::kSwitch,       At(44, 121),               kFiltermode,           119, 0},  // 7
-  {ControlKind::kKnob,         IRECT(80, 106, 136, 183),  kLowCut,               106, 11}, // 8
-  {ControlKind::kKnob,         IRECT(160, 106, 216, 183), kHighCut,              106, 11}, // 9
-  {ControlKind::kModeMenu,     At(245, 123),              kInputmode,            122, 0},  // 10
-  {ControlKind::kKnob,         IRECT(316, 106, 380, 181), kTargetLevel,          105, 13}, // 11
-  {ControlKind::kKnob,         IRECT(404, 106, 468, 181), kSensitivityMode,      107, 13}, // 12
-  {ControlKind::kKnob,         IRECT(484, 106, 548, 181), kPreDelay,             107, 13}, // 13
-  {ControlKind::kKnob,         IRECT(564, 106, 628, 181), kNoiseLevel,           105, 13}, // 14
-  {ControlKind::kKnob,         IRECT(644, 106, 708, 181), kRangeMin,             104, 13}, // 15
-  {ControlKind::kKnob,         IRECT(724, 106, 788, 181), kRangeMax,             104, 13}, // 16
-  {ControlKind::kKnob,         IRECT(804, 106, 868, 181), kIdleGain,             104, 13}, // 17
-  {ControlKind::kKnob,         IRECT(900, 106, 964, 181), kVolume,               104, 13}, // 18
-  {ControlKind::kSwitch,       At(636, 33),               kGainHold,             119, 0},  // 19
-  {ControlKind::kSwitch,       At(492, 33),               kNoiseDetection,       119, 0},  // 20
-  {ControlKind::kKnob,         IRECT(552, 20, 604, 85),   kNoiseDetectionTiming, 123, 13}, // 21
-  {ControlKind::kPlate,        At(120, 200),              kNoParam,              116, 0},  // 22
-  {ControlKind::kScope,        At(142, 217),              kNoParam,              117, 0},  // 23
-  {ControlKind::kPlate,        At(120, 200),              kNoParam,              118, 0},  // 24
-  {ControlKind::kViewKnob,     At(42, 216),               kXScale,               120, 13}, // 25
-  {ControlKind::kViewKnob,     At(42, 304),               kXOffset,              120, 13}, // 26
-  {ControlKind::kViewKnob,     At(42, 392),               kYScale,               120, 13}, // 27
-  {ControlKind::kViewKnob,     At(42, 480),               kYOffset,              120, 13}, // 28
-  {ControlKind::kSwitch,       At(928, 216),              kInputOnOff,           119, 0},  // 29
-  {ControlKind::kSwitch,       At(928, 264),              kOutputOnOff,          119, 0},  // 30
-  {ControlKind::kSwitch,       At(928, 312),              kGainOnOff,            119, 0},  // 31
-  {ControlKind::kSwitch,       At(928, 360),              kRideOnOff,            119, 0},  // 32
-  {ControlKind::kSwitch,       At(928, 528),              kPauseOnOff,           119, 0},  // 33
-  {ControlKind::kSwitch,       At(928, 480),              kScopeReset,           121, 0},  // 34
-  {ControlKind::kSwitch,       At(928, 432),              kScreenOn,             119, 0},  // 35
+  {ControlKind::kClickArea,    IRECT(424, 16, 584, 64),   kNoParam,              kNoBitmap,              0},  // 1
+  {ControlKind::kHelpMenu,     IRECT(32, 0, 328, 80),     kNoParam,              kNoBitmap,              0},  // 2
+  {ControlKind::kGainDisplay,  At(564, 15),               kCurrentGain,          kKnobLevel49Bitmap,     0},  // 3
+  {ControlKind::kSwitch,       At(692, 33),               kAB,                   kButtonBitmap,          0},  // 4
+  {ControlKind::kSwitch,       At(772, 33),               kSync,                 kButtonBitmap,          0},  // 5
+  {ControlKind::kRadioButtons, IRECT(853, 33, 949, 129),  kAutomation,           kButtonBitmap,          0},  // 6
+  {ControlKind::kSwitch,       At(44, 121),               kFiltermode,           kButtonBitmap,          0},  // 7
+  {ControlKind::kKnob,         IRECT(80, 106, 136, 183),  kLowCut,               kKnobFreqBitmap,        11}, // 8
+  {ControlKind::kKnob,         IRECT(160, 106, 216, 183), kHighCut,              kKnobFreqBitmap,        11}, // 9
+  {ControlKind::kModeMenu,     At(245, 123),              kInputmode,            kInputModeBitmap,       0},  // 10
+  {ControlKind::kKnob,         IRECT(316, 106, 380, 181), kTargetLevel,          kKnobLevel91Bitmap,     13}, // 11
+  {ControlKind::kKnob,         IRECT(404, 106, 468, 181), kSensitivityMode,      kKnobSensitivityBitmap, 13}, // 12
+  {ControlKind::kKnob,         IRECT(484, 106, 548, 181), kPreDelay,             kKnobSensitivityBitmap, 13}, // 13
+  {ControlKind::kKnob,         IRECT(564, 106, 628, 181), kNoiseLevel,           kKnobLevel91Bitmap,     13}, // 14
+  {ControlKind::kKnob,         IRECT(644, 106, 708, 181), kRangeMin,             kKnobLevel49Bitmap,     13}, // 15
+  {ControlKind::kKnob,         IRECT(724, 106, 788, 181), kRangeMax,             kKnobLevel49Bitmap,     13}, // 16
+  {ControlKind::kKnob,         IRECT(804, 106, 868, 181), kIdleGain,             kKnobLevel49Bitmap,     13}, // 17
+  {ControlKind::kKnob,         IRECT(900, 106, 964, 181), kVolume,               kKnobLevel49Bitmap,     13}, // 18
+  {ControlKind::kSwitch,       At(636, 33),               kGainHold,             kButtonBitmap,          0},  // 19
+  {ControlKind::kSwitch,       At(492, 33),               kNoiseDetection,       kButtonBitmap,          0},  // 20
+  {ControlKind::kKnob,         IRECT(552, 20, 604, 85),   kNoiseDetectionTiming, kKnob1Bitmap,           13}, // 21
+  {ControlKind::kPlate,        At(120, 200),              kNoParam,              kScopeBackBitmap,       0},  // 22
+  {ControlKind::kScope,        At(142, 217),              kNoParam,              kScopePlaneBitmap,      0},  // 23
+  {ControlKind::kPlate,        At(120, 200),              kNoParam,              kScopeFrontBitmap,      0},  // 24
+  {ControlKind::kViewKnob,     At(42, 216),               kXScale,               kScopeKnobBitmap,       13}, // 25
+  {ControlKind::kViewKnob,     At(42, 304),               kXOffset,              kScopeKnobBitmap,       13}, // 26
+  {ControlKind::kViewKnob,     At(42, 392),               kYScale,               kScopeKnobBitmap,       13}, // 27
+  {ControlKind::kViewKnob,     At(42, 480),               kYOffset,              kScopeKnobBitmap,       13}, // 28
+  {ControlKind::kSwitch,       At(928, 216),              kInputOnOff,           kButtonBitmap,          0},  // 29
+  {ControlKind::kSwitch,       At(928, 264),              kOutputOnOff,          kButtonBitmap,          0},  // 30
+  {ControlKind::kSwitch,       At(928, 312),              kGainOnOff,            kButtonBitmap,          0},  // 31
+  {ControlKind::kSwitch,       At(928, 360),              kRideOnOff,            kButtonBitmap,          0},  // 32
+  {ControlKind::kSwitch,       At(928, 528),              kPauseOnOff,           kButtonBitmap,          0},  // 33
+  {ControlKind::kSwitch,       At(928, 480),              kScopeReset,           kResetButtonBitmap,     0},  // 34
+  {ControlKind::kSwitch,       At(928, 432),              kScreenOn,             kButtonBitmap,          0},  // 35
 };
 // clang-format on
 

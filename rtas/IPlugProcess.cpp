@@ -79,7 +79,7 @@ RtasStatus IPlugProcess::GetControlUnderMouse(HostPoint point, int* out) {
   (void)point;
   IGraphics* graphics = FetchGraphics();
   int param = graphics ? graphics->TakeAutomationParam() : -1;
-  if (out) *out = param >= 0 ? param + 2 : 0;
+  if (out) *out = param >= 0 ? IPlugRTAS::HostControlIndex(param) : 0;
   return kRtasNoErr;
 }
 
@@ -111,7 +111,7 @@ int IPlugProcess::QueryHostVersion() {
 void IPlugProcess::RegisterHostControls() {
   if (!mPlugInstance) return;
   AppendControl(new CPluginControl_OnOff(FourCC("bypa"), kMasterBypassNames, false, true, nullptr));
-  SetMasterBypassIndex(1);
+  SetMasterBypassIndex(IPlugRTAS::kMasterBypassControl);
   RegisterParamControls();
   RegisterMidiClient();
   mPlugInstance->ConnectHostChannels(GetNumInputs(), GetNumOutputs());
@@ -151,8 +151,8 @@ void IPlugProcess::RegisterParamControls() {
         continue;
     }
     AppendControl(control);
-    // Parameter i is control i + 2 only while no unconfigured parameter precedes a configured one.
-    assert(GetNumControls() == i + 2);
+    // The numbering holds only while no unconfigured parameter precedes a configured one.
+    assert(GetNumControls() == IPlugRTAS::HostControlIndex(i));
   }
 }
 

@@ -51,10 +51,11 @@ RtasStatus IPlugProcessRTAS::ReportControlAutomatable(int index, short* out) {
   // The index comes from the host: outside the registered controls there is no flag to read.
   if (!ControlIndexInRange(index)) {
     *out = 0;
-  } else if (index == 1) {
-    *out = 1;  // the master bypass
+  } else if (index == IPlugRTAS::kMasterBypassControl) {
+    *out = 1;
   } else {
-    const IParam* param = mPlugInstance ? mPlugInstance->GetParam(index - 2) : nullptr;
+    const IParam* param =
+        mPlugInstance ? mPlugInstance->GetParam(IPlugRTAS::ParamIndexOfControl(index)) : nullptr;
     *out = param && param->mAutomatable ? 1 : 0;
   }
   return kRtasNoErr;

@@ -13,6 +13,29 @@ namespace {
 /** The host version before a process can be asked. */
 constexpr int kUnattachedHostVersion = 10;
 
+/**
+ * A parameter's host control as the class its kind is read and written through: the bool, int
+ * and enum kinds through a discrete control, the double kind through a continuous one. Both are
+ * null for another kind, and for a control that is not of the kind's class.
+ */
+struct ControlOfKind {
+  CPluginControl_Discrete* discrete = nullptr;
+  CPluginControl_Continuous* continuous = nullptr;
+};
+
+ControlOfKind CastControlToKind(CPluginControl* control, int kind) {
+  switch (kind) {
+    case kParamKindBool:
+    case kParamKindInt:
+    case kParamKindEnum:
+      return {dynamic_cast<CPluginControl_Discrete*>(control), nullptr};
+    case kParamKindDouble:
+      return {nullptr, dynamic_cast<CPluginControl_Continuous*>(control)};
+    default:
+      return {};
+  }
+}
+
 }  // namespace
 
 IPlugRTAS::IPlugRTAS(int hostParamCount, int nParams, const char* channelIOText, int nPresets,
@@ -34,15 +57,15 @@ IPlugRTAS::IPlugRTAS(int hostParamCount, int nParams, const char* channelIOText,
 
 CPluginControl* IPlugRTAS::HostControlOfParam(int index) const {
   if (!mHostProcess || !GetParam(index)) return nullptr;
-  return mHostProcess->ControlAtIndex(index + 2);
+  return mHostProcess->ControlAtIndex(HostControlIndex(index));
 }
 
 void IPlugRTAS::BeginParamChange(int index) {
-  if (HostControlOfParam(index)) mHostProcess->TouchHostControl(index + 2);
+  if (HostControlOfParam(index)) mHostProcess->TouchHostControl(HostControlIndex(index));
 }
 
 void IPlugRTAS::EndParamChange(int index) {
-  if (HostControlOfParam(index)) mHostProcess->ReleaseHostControl(index + 2);
+  if (HostControlOfParam(index)) mHostProcess->ReleaseHostControl(HostControlIndex(index));
 }
 
 void IPlugRTAS::ReportParamChange(int index, double ignored) {
@@ -56,26 +79,15 @@ void IPlugRTAS::SendParamToHostControl(int index) {
   const IParam* param = GetParam(index);
   // A value that is no number has no control value; the host keeps what it has.
   if (std::isnan(param->mCurrent)) return;
+  const ControlOfKind typed = CastControlToKind(control, param->mKind);
   int32_t controlValue = 0;
-  switch (param->mKind) {
-    case kParamKindBool:
-    case kParamKindInt:
-    case kParamKindEnum: {
-      auto* discrete = dynamic_cast<CPluginControl_Discrete*>(control);
-      if (!discrete) return;
-      controlValue = discrete->ToControlValue(TruncateToInt32(param->mCurrent));
-      break;
-    }
-    case kParamKindDouble: {
-      auto* continuous = dynamic_cast<CPluginControl_Continuous*>(control);
-      if (!continuous) return;
-      controlValue = continuous->ToControlValue(param->mCurrent);
-      break;
-    }
-    default:
-      return;
-  }
-  mHostProcess->SetHostControlValue(index + 2, controlValue);
+  if (typed.discrete)
+    controlValue = typed.discrete->ToControlValue(TruncateToInt32(param->mCurrent));
+  else if (typed.continuous)
+    controlValue = typed.continuous->ToControlValue(param->mCurrent);
+  else
+    return;
+  mHostProcess->SetHostControlValue(HostControlIndex(index), controlValue);
 }
 
 void IPlugRTAS::ReportAllParams() {
@@ -167,29 +179,18 @@ void IPlugRTAS::RenderHostBlock(float** inputs, float** outputs, int frames, boo
 }
 
 void IPlugRTAS::SetParamFromHost(int index) {
-  const int paramIndex = index - 2;
+  const int paramIndex = ParamIndexOfControl(index);
   CPluginControl* control = HostControlOfParam(paramIndex);
   if (!control) return;
   IParam* param = GetParam(paramIndex);
+  const ControlOfKind typed = CastControlToKind(control, param->mKind);
   double value = 0.0;
-  switch (param->mKind) {
-    case kParamKindBool:
-    case kParamKindInt:
-    case kParamKindEnum: {
-      auto* discrete = dynamic_cast<CPluginControl_Discrete*>(control);
-      if (!discrete) return;
-      value = discrete->CurrentDiscreteValue();
-      break;
-    }
-    case kParamKindDouble: {
-      auto* continuous = dynamic_cast<CPluginControl_Continuous*>(control);
-      if (!continuous) return;
-      value = continuous->CurrentContinuousValue();
-      break;
-    }
-    default:
-      return;
-  }
+  if (typed.discrete)
+    value = typed.discrete->CurrentDiscreteValue();
+  else if (typed.continuous)
+    value = typed.continuous->CurrentContinuousValue();
+  else
+    return;
   // A host value that is no number leaves the parameter as it is.
   if (std::isnan(value)) return;
 

@@ -13,10 +13,18 @@ class IPlugProcessRTAS;
  * forwarding them to the process the host library made for the instance and to the host
  * controls that process registered, and offers the process the entry points the host drives.
  *
- * Host control numbering: control 1 is the master bypass; parameter i is control i + 2.
+ * Host control numbering: control 1 is the master bypass; parameter i is control i + 2
+ * (`HostControlIndex`, `ParamIndexOfControl`).
  */
 class IPlugRTAS : public IPlugBase {
  public:
+  /** The host control of the master bypass, the first one the process registers. */
+  static constexpr int kMasterBypassControl = 1;
+  /** The host control index of parameter paramIndex. */
+  static constexpr int HostControlIndex(int paramIndex) { return paramIndex + 2; }
+  /** The parameter index of host control controlIndex (negative for the master bypass). */
+  static constexpr int ParamIndexOfControl(int controlIndex) { return controlIndex - 2; }
+
   /**
    * hostParamCount: how many parameters `ReportAllParams` walks. Then the arguments of
    * `IPlugBase` other than its API index (always RTAS here). sideChainInputs is not used: the
@@ -69,21 +77,21 @@ class IPlugRTAS : public IPlugBase {
    * the block's input array holds even while a notification is still on its way. [audio thread]
    */
   void ConnectHostChannels(int hostInputs, int hostOutputs, bool withSideChain);
-  /** [audio thread] One processed block, under the plug-in mutex from binding to conversion back.
-   */
+  /** One processed block, from binding to conversion back.
+   * [audio thread, takes the plug-in mutex] */
   void ProcessHostAudio(float** inputs, float** outputs, int frames);
-  /** [audio thread] One bypassed block: input to output through the latency delay, under the mutex.
-   */
+  /** One bypassed block: input to output through the latency delay.
+   * [audio thread, takes the plug-in mutex] */
   void BypassHostAudio(float** inputs, float** outputs, int frames);
   /**
-   * The library stored a value in host control index: under the mutex, moves the bound editor
-   * controls (unclamped value), stores the value limited to the parameter's range and runs
-   * `ApplyParamChange`. Invalid indices, the master bypass and controls of another class are
-   * ignored. [the thread the library stores on; for an echo, the reporting thread]
+   * The library stored a value in host control index: moves the bound editor controls (unclamped
+   * value), stores the value limited to the parameter's range and runs `ApplyParamChange`.
+   * Invalid indices, the master bypass and controls of another class are ignored. [the thread the
+   * library stores on (for an echo, the reporting thread), takes the plug-in mutex]
    */
   void SetParamFromHost(int index);
   /** The host connected or removed the side-chain source; a change clears the scratch buffers.
-   * [main thread] */
+   * [main thread, takes the plug-in mutex] */
   void NoteSideChainState(bool connected);
   /**
    * Sends parameter index's stored value to its host control, as a report does, but without the
@@ -100,8 +108,8 @@ class IPlugRTAS : public IPlugBase {
   int mHostParamCount;
 
  private:
-  /** Host control index + 2, the control of parameter index; null without a process, without such
-   * a parameter or without a control there. */
+  /** The host control of parameter index; null without a process, without such a parameter or
+   * without a control there. */
   CPluginControl* HostControlOfParam(int index) const;
   void RenderHostBlock(float** inputs, float** outputs, int frames, bool processed);
 };

@@ -338,8 +338,8 @@ int IGraphicsMac::ShowAlert(const char* text, const char* caption, int buttons) 
   } else if (buttons == 1) {
     alternateTitle = "Cancel";
   }
-  auto title = [](const char* text) {
-    return text ? CFStringCreateWithCString(nullptr, text, kCFStringEncodingUTF8) : nullptr;
+  auto title = [](const char* label) {
+    return label ? CFStringCreateWithCString(nullptr, label, kCFStringEncodingUTF8) : nullptr;
   };
   CFStringRef defaultButton = title(defaultTitle);
   CFStringRef alternateButton = title(alternateTitle);

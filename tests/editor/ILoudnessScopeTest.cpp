@@ -9,6 +9,8 @@
 
 namespace {
 
+using enum ILoudnessScope::ColorRole;
+
 constexpr int kScopeX = 142;
 constexpr int kScopeY = 217;
 
@@ -54,8 +56,8 @@ TEST_F(ScopeTest, ConstructionFollowsTheBitmap) {
   EXPECT_DOUBLE_EQ(scope.mTimeViewEnd.load(), 19900.0);
   EXPECT_EQ(scope.mParamIndex, -1);
   EXPECT_EQ(scope.mChannelBlend.mMethod, IChannelBlend::kBlendAlpha);
-  EXPECT_EQ(scope.mColors[1], IColor(255, 63, 63, 63));
-  EXPECT_EQ(scope.mColors[13], IColor(255, 255, 255, 127));
+  EXPECT_EQ(scope.mColors[kGrid3DbColor], IColor(255, 63, 63, 63));
+  EXPECT_EQ(scope.mColors[kRideCurveColor], IColor(255, 255, 255, 127));
 }
 
 TEST_F(ScopeTest, ViewWindowsFollowZoomAndOffset) {
@@ -116,17 +118,18 @@ TEST_F(ScopeTest, HistoryFillsThenScrollsKeepingTheNewestTwice) {
 TEST_F(ScopeTest, FullWindowGridZeroLineAndLabels) {
   HideReferences();
   Paint();
-  EXPECT_EQ(graphics.LinesOf(scope.mColors[1]).size(), 41u);  // every 3 dB from -90 to +30
-  EXPECT_EQ(graphics.LinesOf(scope.mColors[2]).size(), 21u);  // every 6 dB
-  for (const auto& line : graphics.LinesOf(scope.mColors[1])) {
+  // Every 3 dB from -90 to +30, and every 6 dB.
+  EXPECT_EQ(graphics.LinesOf(scope.mColors[kGrid3DbColor]).size(), 41u);
+  EXPECT_EQ(graphics.LinesOf(scope.mColors[kGrid6DbColor]).size(), 21u);
+  for (const auto& line : graphics.LinesOf(scope.mColors[kGrid3DbColor])) {
     EXPECT_TRUE(line.horizontal());
     EXPECT_TRUE(line.antialias);
     EXPECT_EQ(line.x1, PlotLeft());
     EXPECT_EQ(line.x2, PlotRight());
   }
   // One pixel per dB: -90 on the plot's bottom edge, +30 on its top.
-  EXPECT_EQ(graphics.LinesOf(scope.mColors[1]).front().y1, PlotBottom());
-  EXPECT_EQ(graphics.LinesOf(scope.mColors[1]).back().y1, PlotBottom() - 120);
+  EXPECT_EQ(graphics.LinesOf(scope.mColors[kGrid3DbColor]).front().y1, PlotBottom());
+  EXPECT_EQ(graphics.LinesOf(scope.mColors[kGrid3DbColor]).back().y1, PlotBottom() - 120);
 
   std::vector<std::string> dbLabels;
   for (const auto& text : graphics.texts)
@@ -143,8 +146,8 @@ TEST_F(ScopeTest, FullWindowGridZeroLineAndLabels) {
 
   // The 0 dB line: white, antialiased, 90 pixels above the bottom.
   int zeroLines = 0;
-  for (const auto& line : graphics.LinesOf(scope.mColors[3]))
-    zeroLines += line.horizontal() && line.y1 == PlotBottom() - 90;
+  for (const auto& line : graphics.LinesOf(scope.mColors[kZeroDbColor]))
+    zeroLines += line.horizontal() && line.y1 == static_cast<float>(PlotBottom() - 90);
   EXPECT_EQ(zeroLines, 1);
 
   // The overlay comes last, over the whole area from its top-left corner.
@@ -163,8 +166,9 @@ TEST_F(ScopeTest, FractionalBottomDrawsTwoLinesForZeroDb) {
   scope.SetDbOffset(0.5);  // -62.25 .. 2.25: u = -0.25 and 0.75 both truncate to 0
   Paint();
   int zeroGridLines = 0;
-  for (const auto& line : graphics.LinesOf(scope.mColors[2]))
-    zeroGridLines += line.y1 == scope.DbToY(-0.25) || line.y1 == scope.DbToY(0.75);
+  for (const auto& line : graphics.LinesOf(scope.mColors[kGrid6DbColor]))
+    zeroGridLines += line.y1 == static_cast<float>(scope.DbToY(-0.25)) ||
+                     line.y1 == static_cast<float>(scope.DbToY(0.75));
   EXPECT_EQ(zeroGridLines, 2);
 }
 
@@ -173,7 +177,7 @@ TEST_F(ScopeTest, TimeAxisTicksEverySecondAndLabelsEveryFive) {
   Paint();
   const int y0 = PlotBottom() - 90;
   std::vector<float> tickXs;
-  for (const auto& line : graphics.LinesOf(scope.mColors[3])) {
+  for (const auto& line : graphics.LinesOf(scope.mColors[kZeroDbColor])) {
     if (line.horizontal()) continue;
     EXPECT_EQ(line.y1, y0 - 5);
     EXPECT_EQ(line.y2, y0 + 5);
@@ -205,9 +209,9 @@ TEST_F(ScopeTest, WindowWithoutZeroDbHasNoZeroLineAndNoTimeAxis) {
     EXPECT_NE(text.text, "0");
   }
   // Of the three references only -85 lies strictly inside the window.
-  const auto rangeMin = graphics.LinesOf(scope.mColors[7]);
+  const auto rangeMin = graphics.LinesOf(scope.mColors[kRangeMinColor]);
   ASSERT_EQ(rangeMin.size(), 1u);
-  EXPECT_EQ(graphics.LinesOf(scope.mColors[5]).size(), 0u);
+  EXPECT_EQ(graphics.LinesOf(scope.mColors[kTargetColor]).size(), 0u);
   EXPECT_EQ(graphics.LinesOf(kColorWhite).size(), 1u);  // its first line; no noise line
 }
 
@@ -218,7 +222,8 @@ TEST_F(ScopeTest, ReferenceLinesAndTheirLabels) {
     int colour;
     double level;
   };
-  for (const Expect& e : {Expect{5, -24.0}, Expect{7, -12.0}, Expect{8, 12.0}, Expect{9, -6.0}}) {
+  for (const Expect& e : {Expect{kTargetColor, -24.0}, Expect{kRangeMinColor, -12.0},
+                         Expect{kRangeMaxColor, 12.0}, Expect{kIdleGainColor, -6.0}}) {
     SCOPED_TRACE(e.level);
     const int y = PlotBottom() - static_cast<int>(e.level + 90.0);
     const auto second = graphics.LinesOf(scope.mColors[e.colour]);
@@ -243,10 +248,10 @@ TEST_F(ScopeTest, ReferenceLinesAndTheirLabels) {
 TEST_F(ScopeTest, DetectorModeTwoDropsOnlyTheTargetLine) {
   scope.SetReferences(-24.0, -60.0, -12.0, 12.0, -6.0, 2);
   Paint();
-  EXPECT_EQ(graphics.LinesOf(scope.mColors[5]).size(), 0u);
-  EXPECT_EQ(graphics.LinesOf(scope.mColors[7]).size(), 1u);
-  EXPECT_EQ(graphics.LinesOf(scope.mColors[8]).size(), 1u);
-  EXPECT_EQ(graphics.LinesOf(scope.mColors[9]).size(), 1u);
+  EXPECT_EQ(graphics.LinesOf(scope.mColors[kTargetColor]).size(), 0u);
+  EXPECT_EQ(graphics.LinesOf(scope.mColors[kRangeMinColor]).size(), 1u);
+  EXPECT_EQ(graphics.LinesOf(scope.mColors[kRangeMaxColor]).size(), 1u);
+  EXPECT_EQ(graphics.LinesOf(scope.mColors[kIdleGainColor]).size(), 1u);
   std::vector<std::string> labels;
   for (const auto& text : graphics.texts)
     if (text.rect.left == PlotRight() + 5) labels.push_back(text.text);
@@ -257,11 +262,12 @@ TEST_F(ScopeTest, CurvesNeedTwoPointsAndStartAtTheLeftEdge) {
   HideReferences();
   scope.PushPoint(-20.0, -30.0, 3.0, 1.0);
   Paint();
-  for (int colour = 10; colour <= 13; ++colour) EXPECT_TRUE(CurveLines(colour).empty());
+  for (int colour = kInputCurveColor; colour <= kRideCurveColor; ++colour)
+    EXPECT_TRUE(CurveLines(colour).empty());
 
   scope.PushPoint(-10.0, -30.0, 3.0, 0.0);
   Paint();
-  const auto input = CurveLines(10);
+  const auto input = CurveLines(kInputCurveColor);
   ASSERT_EQ(input.size(), 1u);
   EXPECT_EQ(input[0].x1, PlotLeft());
   EXPECT_EQ(input[0].x2, PlotLeft() + 1);  // trunc(200 * 100 / 19900)
@@ -269,15 +275,15 @@ TEST_F(ScopeTest, CurvesNeedTwoPointsAndStartAtTheLeftEdge) {
   EXPECT_EQ(input[0].y2, PlotBottom() - 80);
   EXPECT_TRUE(input[0].antialias);
   // The ride state is drawn ten times larger: 1 at +10 dB, 0 at 0 dB.
-  const auto ride = CurveLines(13);
+  const auto ride = CurveLines(kRideCurveColor);
   ASSERT_EQ(ride.size(), 1u);
   EXPECT_EQ(ride[0].y1, PlotBottom() - 100);
   EXPECT_EQ(ride[0].y2, PlotBottom() - 90);
 
   scope.mShowOutput = 0;
   Paint();
-  EXPECT_TRUE(CurveLines(11).empty());
-  EXPECT_EQ(CurveLines(12).size(), 1u);
+  EXPECT_TRUE(CurveLines(kOutputCurveColor).empty());
+  EXPECT_EQ(CurveLines(kGainCurveColor).size(), 1u);
 }
 
 TEST_F(ScopeTest, CurveValuesOutsideTheWindowStayOnItsEdges) {
@@ -286,7 +292,7 @@ TEST_F(ScopeTest, CurveValuesOutsideTheWindowStayOnItsEdges) {
   scope.PushPoint(200.0, 0, 0, 0);
   scope.PushPoint(-200.0, 0, 0, 0);
   Paint();
-  const auto input = CurveLines(10);
+  const auto input = CurveLines(kInputCurveColor);
   ASSERT_EQ(input.size(), 1u);
   EXPECT_EQ(input[0].y1, PlotBottom() - 120);
   EXPECT_EQ(input[0].y2, PlotBottom());
@@ -297,7 +303,7 @@ TEST_F(ScopeTest, OnlySegmentsInsideTheTimeWindowAreDrawn) {
   for (int i = 0; i < 50; ++i) scope.PushPoint(-30.0, -40.0, 0.0, 0.0);
   scope.SetTimeZoom(0.0);  // 0 .. 1000 ms: segments up to point 10
   Paint();
-  const auto input = CurveLines(10);
+  const auto input = CurveLines(kInputCurveColor);
   ASSERT_EQ(input.size(), 10u);
   EXPECT_EQ(input.front().x1, PlotLeft());
   EXPECT_EQ(input.back().x2, PlotRight());

@@ -23,7 +23,8 @@ class BoundsCheckingGraphics : public IGraphics {
   bool StrokeLine(const IColor* color, float x1, float y1, float x2, float y2, const IChannelBlend*,
                   bool) override {
     bool curve = false;
-    for (int i = 10; i < ILoudnessScope::kNumColors; ++i) curve |= *color == mScope->mColors[i];
+    for (int i = ILoudnessScope::kInputCurveColor; i < ILoudnessScope::kNumColors; ++i)
+      curve |= *color == mScope->mColors[i];
     if (!curve) return true;
     ++mCurveSegments;
     const IRECT& plot = mScope->mPlotArea;

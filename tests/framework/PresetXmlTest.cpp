@@ -224,8 +224,8 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"truncated", Document(kCutAndGain).substr(0, 150), false, {}},
         ReadCase{"garbled", "<PresetXMLTree version=\"1\"><<>>&&", false, {}},
         ReadCase{"empty text", "", false, {}}),
-    [](const testing::TestParamInfo<ReadCase>& info) {
-      return "case" + std::to_string(info.index);
+    [](const testing::TestParamInfo<ReadCase>& param) {
+      return "case" + std::to_string(param.index);
     });
 
 TEST(PresetXml, RejectsLengthsAndPositionsOutsideTheChunk) {

@@ -123,8 +123,8 @@ INSTANTIATE_TEST_SUITE_P(
                     ShortReadCase{"empty chunk: parameter 0 becomes 0", 0, 0, -1, 0},
                     ShortReadCase{"start past the end", 304, 400, -1, 0},
                     ShortReadCase{"negative start reads nothing", 304, -1, -1, 0}),
-    [](const testing::TestParamInfo<ShortReadCase>& info) {
-      return "case" + std::to_string(info.index);
+    [](const testing::TestParamInfo<ShortReadCase>& param) {
+      return "case" + std::to_string(param.index);
     });
 
 TEST(StateChunk, ReadsFromAStartPositionInsideTheChunk) {

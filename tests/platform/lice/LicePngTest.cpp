@@ -33,7 +33,7 @@ class LicePngTest : public ::testing::Test {
     be32(file, 13);
     file += chunk;
     be32(file, static_cast<unsigned>(
-                   crc32(0, reinterpret_cast<const Bytef*>(chunk.data()), chunk.size())));
+                   crc32(0, reinterpret_cast<const Bytef*>(chunk.data()), static_cast<uInt>(chunk.size()))));
     const std::string path = folder + name;
     std::ofstream(path, std::ios::binary) << file;
     return path;

@@ -1,7 +1,7 @@
 #pragma once
 
-// Synthetic programmes for the ride tests: steady sines at a given meter reading and a
-// deterministic programme whose level steps through loud, quiet and silent passages.
+// Synthetic programmes for the ride tests and benchmarks: steady sines at a given meter reading
+// and a deterministic programme whose level steps through loud, quiet and silent passages.
 
 #include <cmath>
 #include <cstdint>
