@@ -140,7 +140,10 @@ class IPlugBase {
    * [main thread; takes mPlugMutex]
    */
   int UnserializeParams(StateChunk* chunk, int startPos, bool flaggedOnly);
-  /** The first parameter, in index order, whose name equals name exactly; -1 when none does. */
+  /**
+   * The first parameter, in index order, whose name equals name exactly, or whose name in the form
+   * a preset document gives it (UTF-8, other bytes taken as Latin-1) does; -1 when none does.
+   */
   int FindParamIndexByName(const char* name) const;
 
   // XML preset files (IPlugXmlFiles.cpp). A file's path is basePath, folder and fileName joined

@@ -46,7 +46,8 @@ bool AppendXmlChunk(IPlugBase* plug, const double* values, const char* presetNam
 int IPlugBase::FindParamIndexByName(const char* name) const {
   if (!name) return -1;
   for (int i = 0; i < NParams(); ++i) {
-    if (std::strcmp(GetParam(i)->NameString(), name) == 0) return i;
+    const char* own = GetParam(i)->NameString();
+    if (std::strcmp(own, name) == 0 || PresetXmlDocument::AsUtf8(own) == name) return i;
   }
   return -1;
 }

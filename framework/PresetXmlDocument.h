@@ -32,10 +32,19 @@ struct PresetXmlContent {
  * Builds, prints, saves, parses and loads preset documents with TinyXML.
  *
  * Every TinyXML object lives inside one call, so the functions may run on any thread; nothing is
- * shared between calls (TinyXML's global whitespace setting is left at its default).
+ * shared between calls (TinyXML's global whitespace setting is left at its default). Numbers are
+ * written and read in the C form ("-18.500000") whatever the process locale. Every text and name
+ * is written as UTF-8, the encoding the documents are read in: a byte that does not belong to a
+ * UTF-8 sequence is taken as Latin-1 (see AsUtf8).
  */
 class PresetXmlDocument {
  public:
+  /**
+   * text as valid UTF-8: well-formed UTF-8 sequences are kept, every other byte is taken as the
+   * Latin-1 character of that code ("Caf\xE9" becomes "Caf\xC3\xA9"). Null reads as empty.
+   */
+  static std::string AsUtf8(const char* text);
+
   /**
    * Renders the document as text: the declaration with version 1.0, `PresetXMLTree` with
    * `version` 1, the identity elements, the optional `Data`, then `Preset` (attribute `name`)
@@ -56,7 +65,9 @@ class PresetXmlDocument {
    * its `PluginVendor` and `PluginName` texts must equal vendor and pluginName exactly, it must
    * hold `PluginVersion` (text not compared) and a `Preset` whose first attribute is `name`, whose
    * `Parameter` starts with an element, and every element under `Parameter` must be a `Param`.
-   * On any failure returns false and leaves out unchanged: nothing is half read.
+   * vendor and pluginName are compared in the form the writer gives them (AsUtf8). On any failure
+   * returns false and leaves out unchanged: nothing is half read. The parser never reads past the
+   * end of text, whatever the text ends in.
    */
   static bool ReadText(const char* text, const char* vendor, const char* pluginName,
                        PresetXmlContent* out);

@@ -171,10 +171,10 @@ class Malvoren : public IPlugRTAS, public RideProcessor {
 
   // Parameter-change steps (MalvorenParamChange.cpp).
   /**
-   * Moves the editor's controls of parameter index to bounded (a value of its own range); a
-   * control that takes it passes it on through `SetParameterFromGUI`, which reports it and
-   * re-enters the handler. While one runs for an index, a nested call for it does not push
-   * again: a host that quantises the echo would otherwise keep the chain going without end.
+   * Moves the editor's controls of parameter index to bounded (a value of its own range) unless
+   * its value already lies within one host-control step of it; a control that takes it passes
+   * it on through `SetParameterFromGUI`, which reports it and re-enters the handler. While one
+   * runs for an index, a nested call for it does not push again.
    */
   void PushBoundThroughControls(int index, double bounded);
   /** The value of parameter index (0.0 for an index without a parameter). */

@@ -7,13 +7,14 @@
 namespace {
 
 /**
- * Silences what a delay line will read next: its first `length` samples and, after a shrink,
- * the one sample at its position that is read once before the ring wraps. Allocates nothing.
+ * Fills what a delay line will read next with value: its first `length` samples and, after a
+ * shrink, the one sample at its position that is read once before the ring wraps. Allocates
+ * nothing.
  */
-void SilenceDelayLine(DelayLine& line) {
+void FillDelayLine(DelayLine& line, double value) {
   if (!line.buffer || line.length == 0) return;
   const int readable = std::min(line.capacity, std::max(line.length, line.position + 1));
-  std::fill_n(line.buffer.get(), readable, 0.0);
+  std::fill_n(line.buffer.get(), readable, value);
 }
 
 }  // namespace
@@ -48,10 +49,14 @@ void Malvoren::HandleAudioBlock(double** inputs, double** outputs, int frames) {
     } else if (transport.mIsPlaying) {
       if (!mTransportRunning) {
         // A transport start: the ride restarts, and the look-ahead lines forget the audio of
-        // the previous play position, which would otherwise be heard first.
+        // the previous play position, which would otherwise be heard first. The gain and gate
+        // lines forget the old ride too: for one look-ahead they publish the cleared ride
+        // (0 dB, gate closed) instead of replaying it to the scope and the host's automation.
         ClearRideState();
         ClearScopeHistory();
-        for (int line = 0; line < 4; ++line) SilenceDelayLine(mDelays[line]);
+        for (int line = 0; line < 4; ++line) FillDelayLine(mDelays[line], 0.0);
+        FillDelayLine(mDelays[4], 1.0);
+        FillDelayLine(mDelays[5], 0.0);
       }
     } else {
       ride = false;

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cmath>
 
 #include "IGraphics.h"
 #include "IParam.h"
@@ -9,10 +10,28 @@ double Malvoren::ParamValue(int index) const {
   return param ? param->mCurrent : 0.0;
 }
 
+namespace {
+
+// The width of one step of the 32-bit grid a host control spreads the parameter's range over.
+// A value that went to the host comes back as the nearest point of that grid.
+double HostControlStep(const IParam& param) {
+  return (param.mHighest - param.mLowest) / 4294967295.0;
+}
+
+}  // namespace
+
 void Malvoren::PushBoundThroughControls(int index, double bounded) {
   IParam* param = GetParam(index);
   if (!param || !mAttachedGraphics || mBoundPushRunning.test(static_cast<size_t>(index))) return;
+  // The host's echo of a pushed value lands on its grid, a hair beyond the bound; when the host
+  // holds its writes until idle that echo arrives after the push has returned. Taking it for out
+  // of order would push again at every idle, for ever.
+  if (std::fabs(param->mCurrent - bounded) <= HostControlStep(*param)) return;
   mBoundPushRunning.set(static_cast<size_t>(index));
+  // The controls first show the value being corrected: one that still shows the bound from an
+  // earlier push (a restore does not move the controls) would otherwise take the push for no
+  // change and pass nothing on, leaving the pair out of order.
+  mAttachedGraphics->UpdateParamControls(index, param->mCurrent, false);
   // A control that takes the value reports it to the host and re-enters the handler inside
   // this call; the host's echo may come back quantised, which must not start another push.
   mAttachedGraphics->EditParamViaControls(index, param->ValueToNormalized(bounded), true);

@@ -7,6 +7,11 @@ namespace {
 constexpr double kTwoPi = 6.283185307179586;
 constexpr double kSqrt2 = 1.4142135623730951;  // 1 / Q of a Butterworth section
 
+// The highest corner designed, as a fraction of the rate. At and past Nyquist the cookbook
+// design has poles outside the unit circle; just below it the poles crowd the circle. A corner
+// at or above this fraction is designed here instead, where the section is comfortably stable.
+constexpr double kMaxCornerFraction = 0.49;
+
 // Shared tail of both designs: clears every coefficient, then stores the cookbook ones.
 void Design(Biquad& s, int type, double freq, double sampleRate, bool highPass) {
   s.type = type;
@@ -14,6 +19,8 @@ void Design(Biquad& s, int type, double freq, double sampleRate, bool highPass) 
   s.a0n = s.a1n = s.a2n = s.b0n = s.b1n = s.b2n = 0.0;
   s.a0n = 1.0;
 
+  const double highest = kMaxCornerFraction * sampleRate;
+  if (freq >= highest) freq = highest;
   const double w0 = freq * kTwoPi / sampleRate;
   const double alpha = std::sin(w0) / kSqrt2;
   const double c = std::cos(w0);
@@ -49,14 +56,4 @@ void Biquad::SetHighPass(double freq, double sampleRate) {
 
 void Biquad::SetLowPass(double freq, double sampleRate) {
   Design(*this, kBiquadLowPass, freq, sampleRate, false);
-}
-
-double Biquad::ProcessOversampled(double x) {
-  const double in = x + 1e-24;
-  const double first = Step(in);
-  if (type == kBiquadOversampleHold) {
-    return Step(in);  // the same input again, without a second offset
-  }
-  Step(1e-24);  // a zero sample plus the offset
-  return 2.0 * first;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cmath>
+
 /** Section types; a zero-filled section has type 0 and behaves like a designed one. */
 enum BiquadType {
   kBiquadHighPass = 1,
@@ -23,11 +25,21 @@ struct Biquad {
   double a0n, a1n, a2n, b0n, b1n, b2n;  // the above divided by a0; a0n is 1.0
   int type;
 
-  /** Second-order Butterworth high-pass (Q = 1/√2) at freq Hz for sampleRate Hz. */
+  /** Second-order Butterworth high-pass (Q = 1/√2) at freq Hz for sampleRate Hz; a corner at or
+   *  above 0.49 × sampleRate is designed there. */
   void SetHighPass(double freq, double sampleRate);
 
-  /** Second-order Butterworth low-pass (Q = 1/√2) at freq Hz for sampleRate Hz. */
+  /** Second-order Butterworth low-pass (Q = 1/√2) at freq Hz for sampleRate Hz; a corner at or
+   *  above 0.49 × sampleRate is designed there. */
   void SetLowPass(double freq, double sampleRate);
+
+  /** False once any state value is NaN or infinite. */
+  bool StateIsFinite() const {
+    return std::isfinite(x1) && std::isfinite(x2) && std::isfinite(y1) && std::isfinite(y2);
+  }
+
+  /** Silence: the state to 0; type and coefficients stay. */
+  void ClearState() { x1 = x2 = y1 = y2 = 0.0; }
 
   /** One sample in, one out. The two oversampling types advance the state by two samples. */
   double Process(double x) {
@@ -49,5 +61,14 @@ struct Biquad {
     return y;
   }
 
-  double ProcessOversampled(double x);
+  // Defined here with the rest, so that a section the ride loop copies into a local stays local.
+  double ProcessOversampled(double x) {
+    const double in = x + 1e-24;
+    const double first = Step(in);
+    if (type == kBiquadOversampleHold) {
+      return Step(in);  // the same input again, without a second offset
+    }
+    Step(1e-24);  // a zero sample plus the offset
+    return 2.0 * first;
+  }
 };

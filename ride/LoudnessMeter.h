@@ -48,6 +48,10 @@ struct KWeightingStage {
   }
 
   void ClearState() { x1 = x2 = y1 = y2 = 0.0; }
+
+  bool StateIsFinite() const {
+    return std::isfinite(x1) && std::isfinite(x2) && std::isfinite(y1) && std::isfinite(y2);
+  }
 };
 
 /**
@@ -70,6 +74,12 @@ struct LoudnessMeter {
 
   /** Silence: ms and the stage states to 0; coefficients and type stay. */
   void ClearState();
+
+  /** False once ms or any stage state is NaN or infinite. */
+  bool StateIsFinite() const {
+    return std::isfinite(ms) && stages[0].StateIsFinite() && stages[1].StateIsFinite() &&
+           stages[2].StateIsFinite() && stages[3].StateIsFinite();
+  }
 
   /** One sample of each channel. */
   void Process(double left, double right) {

@@ -1,7 +1,12 @@
 #include "RideProcessor.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <utility>
+
+#include <emmintrin.h>
 
 #include "DbConversion.h"
 
@@ -13,6 +18,706 @@ inline double FiniteOrZero(double x) { return std::isfinite(x) ? x : 0.0; }
 
 // The gate compares the level rounded to 0.1 dB; the floor -144 dB stays -144 dB.
 inline double GateRounded(double levelDb) { return std::floor(levelDb * 10 + 0.5) / 10; }
+
+// ---- What a block may compute once for several owners ------------------------------------------
+//
+// Two sections, stages or meters with the same coefficients and the same state give the same
+// outputs for the same inputs, bit for bit; so do two delay lines of the same length and position
+// whose samples to be read are the same. Each shortcut below is taken for a block only when that
+// holds at the block's start (and the inputs are the same by construction); the one computed then
+// hands its state to the others at the block's end. Equality is of bit patterns, so a NaN or a
+// -0.0 in a state never lets two differing states pass for equal.
+
+inline bool SameBits(double a, double b) {
+  return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+}
+
+// Everything Biquad::Process reads and writes.
+bool SameSection(const Biquad& a, const Biquad& b) {
+  return a.type == b.type && SameBits(a.x1, b.x1) && SameBits(a.x2, b.x2) &&
+         SameBits(a.y1, b.y1) && SameBits(a.y2, b.y2) && SameBits(a.b0n, b.b0n) &&
+         SameBits(a.b1n, b.b1n) && SameBits(a.b2n, b.b2n) && SameBits(a.a1n, b.a1n) &&
+         SameBits(a.a2n, b.a2n);
+}
+
+void CopySectionState(const Biquad& from, Biquad& to) {
+  to.x1 = from.x1;
+  to.x2 = from.x2;
+  to.y1 = from.y1;
+  to.y2 = from.y2;
+}
+
+// Everything KWeightingStage::Process reads and writes.
+bool SameStage(const KWeightingStage& a, const KWeightingStage& b) {
+  return SameBits(a.x1, b.x1) && SameBits(a.x2, b.x2) && SameBits(a.y1, b.y1) &&
+         SameBits(a.y2, b.y2) && SameBits(a.b0, b.b0) && SameBits(a.b1, b.b1) &&
+         SameBits(a.b2, b.b2) && SameBits(a.a1, b.a1) && SameBits(a.a2, b.a2);
+}
+
+void CopyStageState(const KWeightingStage& from, KWeightingStage& to) {
+  to.x1 = from.x1;
+  to.x2 = from.x2;
+  to.y1 = from.y1;
+  to.y2 = from.y2;
+}
+
+inline bool IsWeighted(int type) { return type >= kMeterMomentary && type <= kMeterWeightedMean; }
+inline bool IsHalved(int type) { return type == kMeterMean || type == kMeterWeightedMean; }
+
+// The meter's two channels compute the same numbers when fed the same samples.
+bool ChannelsAlike(const LoudnessMeter& m) {
+  return !IsWeighted(m.type) ||
+         (SameStage(m.stages[0], m.stages[2]) && SameStage(m.stages[1], m.stages[3]));
+}
+
+// The two meters' powers are the same for the same inputs.
+bool SameWeighting(const LoudnessMeter& a, const LoudnessMeter& b) {
+  if (IsWeighted(a.type) != IsWeighted(b.type)) return false;
+  if (!IsWeighted(a.type)) return true;
+  for (int k = 0; k < 4; ++k) {
+    if (!SameStage(a.stages[k], b.stages[k])) return false;
+  }
+  return true;
+}
+
+// The two meters' states and levels stay the same for the same inputs.
+bool SameMeter(const LoudnessMeter& a, const LoudnessMeter& b) {
+  return SameWeighting(a, b) && IsHalved(a.type) == IsHalved(b.type) && SameBits(a.ms, b.ms) &&
+         SameBits(a.coef, b.coef) && SameBits(a.offset, b.offset);
+}
+
+// An unweighted meter never touches its stages, so they are left as they are.
+void CopyMeterState(const LoudnessMeter& from, LoudnessMeter& to) {
+  to.ms = from.ms;
+  if (!IsWeighted(to.type)) return;
+  for (int k = 0; k < 4; ++k) CopyStageState(from.stages[k], to.stages[k]);
+}
+
+// The two lines return the same samples for the next `frames` inputs when they are fed the same:
+// the same length and position, and the same samples at every place read before it is rewritten.
+bool SameReads(const DelayLine& a, const DelayLine& b, int frames) {
+  if (a.length != b.length) return false;
+  if (a.length == 0) return true;
+  if (a.position != b.position) return false;
+  int position = a.position;
+  // A position past the length (after a shrink) is read once more before the ring wraps.
+  const int reads = std::min(frames, position < a.length ? a.length : a.length + 1);
+  for (int k = 0; k < reads; ++k) {
+    if (!SameBits(a.buffer[position], b.buffer[position])) return false;
+    position = position + 1 >= a.length ? 0 : position + 1;
+  }
+  return true;
+}
+
+// ---- The per-sample work -----------------------------------------------------------------------
+
+// How one meter runs in a block.
+struct MeterWork {
+  bool weighted = false;
+  bool halved = false;
+  bool mono = false;  // both channels are fed and hold the same: the second is not computed
+};
+
+MeterWork WorkOf(const LoudnessMeter& m, bool inputsAlike) {
+  return {IsWeighted(m.type), IsHalved(m.type), inputsAlike && ChannelsAlike(m)};
+}
+
+// A meter's state as the loop holds it: plain members of a local that is never addressed, so the
+// compiler keeps them in registers or plain stack slots instead of reloading them after every
+// output store or library call. The arithmetic is LoudnessMeter::Process's, split in two so that
+// another meter may take over a computed power.
+struct LoopMeter {
+  KWeightingStage l0, l1, r0, r1;
+  double ms, coef, offset;
+  MeterWork w;
+
+  void Load(const LoudnessMeter& m, MeterWork work) {
+    l0 = m.stages[0];
+    l1 = m.stages[1];
+    r0 = m.stages[2];
+    r1 = m.stages[3];
+    ms = m.ms;
+    coef = m.coef;
+    offset = m.offset;
+    w = work;
+  }
+
+  // Back into m; a mono meter's second channel takes the first's state, which it would have had.
+  void Store(LoudnessMeter& m) const {
+    m.stages[0] = l0;
+    m.stages[1] = l1;
+    if (w.mono && w.weighted) {
+      CopyStageState(l0, m.stages[2]);
+      CopyStageState(l1, m.stages[3]);
+    } else {
+      m.stages[2] = r0;
+      m.stages[3] = r1;
+    }
+    m.ms = ms;
+  }
+
+  // The weighted power r² + l², unhalved; with w.mono, r² is l².
+  [[gnu::always_inline]] double Power(double l, double r) {
+    if (w.weighted) {
+      l = l1.Process(l0.Process(l));
+      r = w.mono ? l : r1.Process(r0.Process(r));
+    }
+    return r * r + l * l;
+  }
+
+  [[gnu::always_inline]] void Integrate(double p) {
+    if (w.halved) {
+      p = p * 0.5;
+    }
+    ms = (ms - p) * coef + p;
+  }
+
+  [[gnu::always_inline]] double LevelDb() const { return LinearToDb(std::sqrt(ms) * offset); }
+};
+
+// Two K-weighting stages of two meters side by side, one per lane of an SSE2 register. Lane by
+// lane, _mm_mul_pd, _mm_add_pd and _mm_sub_pd are the IEEE operations of the scalar code, taken in
+// the same order, so each lane's results are its stage's to the bit.
+struct StageLanes {
+  __m128d b0, b1, b2, a1, a2, x1, x2, y1, y2;
+  __m128d offset = _mm_set1_pd(1e-25);
+
+  // Two band sections instead (Biquad::Process of a high- or low-pass section, offset 1e-24).
+  void Load(const Biquad& lo, const Biquad& hi) {
+    b0 = _mm_set_pd(hi.b0n, lo.b0n);
+    b1 = _mm_set_pd(hi.b1n, lo.b1n);
+    b2 = _mm_set_pd(hi.b2n, lo.b2n);
+    a1 = _mm_set_pd(hi.a1n, lo.a1n);
+    a2 = _mm_set_pd(hi.a2n, lo.a2n);
+    x1 = _mm_set_pd(hi.x1, lo.x1);
+    x2 = _mm_set_pd(hi.x2, lo.x2);
+    y1 = _mm_set_pd(hi.y1, lo.y1);
+    y2 = _mm_set_pd(hi.y2, lo.y2);
+    offset = _mm_set1_pd(1e-24);
+  }
+
+  void Store(Biquad& lo, Biquad& hi) const {
+    _mm_storel_pd(&lo.x1, x1);
+    _mm_storeh_pd(&hi.x1, x1);
+    _mm_storel_pd(&lo.x2, x2);
+    _mm_storeh_pd(&hi.x2, x2);
+    _mm_storel_pd(&lo.y1, y1);
+    _mm_storeh_pd(&hi.y1, y1);
+    _mm_storel_pd(&lo.y2, y2);
+    _mm_storeh_pd(&hi.y2, y2);
+  }
+
+  void Load(const KWeightingStage& lo, const KWeightingStage& hi) {
+    b0 = _mm_set_pd(hi.b0, lo.b0);
+    b1 = _mm_set_pd(hi.b1, lo.b1);
+    b2 = _mm_set_pd(hi.b2, lo.b2);
+    a1 = _mm_set_pd(hi.a1, lo.a1);
+    a2 = _mm_set_pd(hi.a2, lo.a2);
+    x1 = _mm_set_pd(hi.x1, lo.x1);
+    x2 = _mm_set_pd(hi.x2, lo.x2);
+    y1 = _mm_set_pd(hi.y1, lo.y1);
+    y2 = _mm_set_pd(hi.y2, lo.y2);
+  }
+
+  void Store(KWeightingStage& lo, KWeightingStage& hi) const {
+    _mm_storel_pd(&lo.x1, x1);
+    _mm_storeh_pd(&hi.x1, x1);
+    _mm_storel_pd(&lo.x2, x2);
+    _mm_storeh_pd(&hi.x2, x2);
+    _mm_storel_pd(&lo.y1, y1);
+    _mm_storeh_pd(&hi.y1, y1);
+    _mm_storel_pd(&lo.y2, y2);
+    _mm_storeh_pd(&hi.y2, y2);
+  }
+
+  // KWeightingStage::Process (or Biquad::Process) in each lane.
+  [[gnu::always_inline]] __m128d Process(__m128d x) {
+    const __m128d in = _mm_add_pd(x, offset);
+    __m128d y = _mm_add_pd(_mm_mul_pd(b0, in), _mm_mul_pd(b1, x1));
+    y = _mm_add_pd(y, _mm_mul_pd(b2, x2));
+    y = _mm_sub_pd(y, _mm_mul_pd(a1, y1));
+    y = _mm_sub_pd(y, _mm_mul_pd(a2, y2));
+    y = _mm_add_pd(y, offset);
+    x2 = x1;
+    x1 = in;
+    y2 = y1;
+    y1 = y;
+    return y;
+  }
+};
+
+// Two mono, K-weighted, unhalved meters in the lanes of one register: their first channels' two
+// stages and their integrators. The second channels are not computed (mono) and take the first's
+// state when stored.
+struct MeterLanes {
+  StageLanes shelf, highPass;
+  __m128d ms, coef;
+
+  void Load(const LoopMeter& lo, const LoopMeter& hi) {
+    shelf.Load(lo.l0, hi.l0);
+    highPass.Load(lo.l1, hi.l1);
+    ms = _mm_set_pd(hi.ms, lo.ms);
+    coef = _mm_set_pd(hi.coef, lo.coef);
+  }
+
+  void Store(LoopMeter& lo, LoopMeter& hi) const {
+    shelf.Store(lo.l0, hi.l0);
+    highPass.Store(lo.l1, hi.l1);
+    _mm_storel_pd(&lo.ms, ms);
+    _mm_storeh_pd(&hi.ms, ms);
+  }
+
+  // r² + l² with r = l, per lane.
+  [[gnu::always_inline]] __m128d MonoPower(__m128d x) {
+    const __m128d l = highPass.Process(shelf.Process(x));
+    const __m128d square = _mm_mul_pd(l, l);
+    return _mm_add_pd(square, square);
+  }
+
+  [[gnu::always_inline]] void Integrate(__m128d p) {
+    ms = _mm_add_pd(_mm_mul_pd(_mm_sub_pd(ms, p), coef), p);
+  }
+};
+
+// Per-block decisions of the loop.
+struct BlockPlan {
+  bool mainMono;          // mL == mR
+  bool sideMono;          // sL == sR
+  bool sideSignalIsMain;  // (sL, sR) == (mL, mR)
+  bool outSignalMono;     // the output meter's two inputs are equal
+  bool sideMeterIsMain;   // the side meter is fed as the main meter and equals it
+  int noiseSource;        // 0: its own weighting; 1: the main meter's power; 2: the side meter's
+  int delayedCopyOf;      // 0: its own; 1: a copy of the main meter; 2: of the side meter
+  MeterWork main, side, noise, output, delayed;
+};
+
+// The block's hoisted settings and the loop's state.
+struct RideBlock {
+  const double* mainIn;
+  const double* sideIn;
+  double* out;
+  int frames;
+  bool sideConnected;
+  bool noiseGate;
+  double noiseLevel, targetLevel, idleGain, rangeMin, rangeMax, smoothing;
+  bool gainHold, ab, publishing, reading;
+  double volume, readGain;
+  BlockPlan plan;
+  double smoothed, lastActive, publishedLinear;
+  int rideActive;
+};
+
+// The plan of the shipped meter types in a block where every shortcut holds: all meters
+// K-weighted and unhalved, every meter's channels alike (or the meter a copy of another), the
+// noise meter on another's weighting. The loop for it knows that at compile time.
+bool IsPlainSection(const Biquad& s) {
+  return s.type != kBiquadOversampleZero && s.type != kBiquadOversampleHold;
+}
+
+bool IsSimple(const BlockPlan& plan, bool filtered) {
+  const auto monoWeighted = [](const MeterWork& w) { return w.weighted && !w.halved && w.mono; };
+  return monoWeighted(plan.main) && (plan.sideMeterIsMain || monoWeighted(plan.side)) &&
+         plan.noiseSource != 0 && plan.noise.weighted && !plan.noise.halved &&
+         monoWeighted(plan.output) && (plan.delayedCopyOf != 0 || monoWeighted(plan.delayed)) &&
+         (!filtered || (plan.mainMono && (plan.sideSignalIsMain || plan.sideMono) &&
+                        plan.outSignalMono));
+}
+
+// One block of the ride for one detector mode (kModeInternal..kModeSideChain2, or -1 for a mode
+// without meters) and band-filter setting, kSimple when IsSimple holds. Every operation and its
+// order are those of the plain per-sample loop; only work the plan shows to be a copy is skipped.
+template <int kMode, bool kFiltered, bool kSimple>
+void RideKernel(RideBlock& b, RideProcessor& r) {
+  constexpr bool kMetered = kMode >= kModeInternal && kMode <= kModeSideChain2;
+  BlockPlan plan = b.plan;
+  if constexpr (kSimple) {
+    constexpr MeterWork kMonoWeighted{true, false, true};
+    plan.main = plan.side = plan.noise = plan.output = plan.delayed = kMonoWeighted;
+    plan.mainMono = plan.sideMono = plan.outSignalMono = true;
+  }
+  const double* const mainIn = b.mainIn;
+  const double* const sideIn = b.sideIn;
+  double* const out = b.out;
+  const int frames = b.frames;
+  const bool sideConnected = b.sideConnected;
+  const bool publishing = b.publishing;
+  const bool reading = b.reading;
+  const bool ab = b.ab;
+  const bool gainHold = b.gainHold;
+  const double noiseLevel = b.noiseLevel;
+  const double targetLevel = b.targetLevel;
+  const double idleGain = b.idleGain;
+  const double rangeMin = b.rangeMin;
+  const double rangeMax = b.rangeMax;
+  const double readGain = b.readGain;
+  const double smoothing = b.smoothing;
+  const double volume = b.volume;
+
+  // The band sections as separate locals, for the same reason as the meters.
+  Biquad f0 = r.mFilters[0], f1 = r.mFilters[1], f2 = r.mFilters[2], f3 = r.mFilters[3];
+  Biquad f4 = r.mFilters[4], f5 = r.mFilters[5], f6 = r.mFilters[6], f7 = r.mFilters[7];
+  Biquad f8 = r.mFilters[8], f9 = r.mFilters[9], f10 = r.mFilters[10], f11 = r.mFilters[11];
+  LoopMeter mainMeter, sideMeter, noiseMeter, outputMeter, delayedMeter;
+  mainMeter.Load(r.mMainMeter, plan.main);
+  sideMeter.Load(r.mSideMeter, plan.side);
+  noiseMeter.Load(r.mNoiseMeter, plan.noise);
+  outputMeter.Load(r.mOutputMeter, plan.output);
+  delayedMeter.Load(r.mDelayedMeter, plan.delayed);
+
+  DelayLine& mainDelay = r.mDelays[0];
+  DelayLine& outputDelay = r.mDelays[1];
+  DelayLine& detectorDelayL = r.mDelays[2];
+  DelayLine& detectorDelayR = r.mDelays[3];
+  DelayLine& gainDelay = r.mDelays[4];
+  DelayLine& stateDelay = r.mDelays[5];
+
+  // Which meter keys the gate: 0 main, 1 side, 2 noise.
+  const int gateSource = b.noiseGate ? 2 : kMode == kModeSideChain1 ? 1 : 0;
+
+  double smoothed = b.smoothed;
+  double lastActive = b.lastActive;
+  double publishedLinear = b.publishedLinear;
+  int rideActive = b.rideActive;
+
+  // The block runs in chunks, each in passes: the detector (filters and meters, long chains of
+  // dependent operations), the ride (levels, gate, smoothing and gain: library calls that do not
+  // depend on each other across samples), then the output and delayed meters. Each state still
+  // sees its own operations in sample order, so the results are those of one pass per sample;
+  // split, each pass's chains overlap from sample to sample instead of waiting on each other.
+  constexpr int kChunk = 128;
+  double eChunk[kChunk];     // the main input, non-finite samples as 0.0
+  double gateMs[kChunk];     // the gate meter's mean square after each sample
+  double mainMs[kChunk];     // the main meter's, where the gate meter is another
+  double sideMs[kChunk];     // the side meter's (SideChain2)
+  double detectorL[2][kChunk];  // what the detector lines take, main or side signal, per chunk
+  double detectorR[2][kChunk];
+  double metered[2][kChunk];  // the look-ahead lines' outputs, for the output meter
+  double gainVolume[kChunk];
+  double wantedGain[kChunk];
+  int gateOpen[kChunk];
+
+  const bool gateIsMain = gateSource == 0 || (gateSource == 1 && plan.sideMeterIsMain);
+  const bool plainBand = IsPlainSection(f0) && IsPlainSection(f2) && IsPlainSection(f8) &&
+                         IsPlainSection(f10);
+  const double gateOffset = gateSource == 2 ? noiseMeter.offset
+                            : gateSource == 1 && !plan.sideMeterIsMain ? sideMeter.offset
+                                                                       : mainMeter.offset;
+  const double mainOffset = mainMeter.offset;
+  const double sideOffset = plan.sideMeterIsMain ? mainMeter.offset : sideMeter.offset;
+
+  // Detector signals for sample `at` (chunk index k): the band-filtered main and side signals.
+  struct Signals {
+    double mL, mR, sL, sR;
+  };
+  const auto signalsAt = [&](int k, int at) __attribute__((always_inline)) {
+    const double e = FiniteOrZero(mainIn[at]);
+    const double f = sideConnected ? FiniteOrZero(sideIn[at]) : e;
+    eChunk[k] = e;
+    Signals g{e, e, f, f};
+    if constexpr (kFiltered) {
+      g.mL = f2.Process(f0.Process(e));
+      g.mR = plan.mainMono ? g.mL : f3.Process(f1.Process(e));
+      if (plan.sideSignalIsMain) {
+        g.sL = g.mL;
+        g.sR = g.mR;
+      } else {
+        g.sL = f6.Process(f4.Process(f));
+        g.sR = plan.sideMono ? g.sL : f7.Process(f5.Process(f));
+      }
+    }
+    return g;
+  };
+
+  // The side and noise meters after the main one has taken mainPower, and what the gate and the
+  // detector lines take from the sample.
+  const auto detectRest = [&](int k, const Signals& g, double mainPower, double mainMsNow,
+                              double* dl, double* dr) __attribute__((always_inline)) {
+    if constexpr (kMetered) {
+      double sidePower = mainPower;
+      if (!plan.sideMeterIsMain) {
+        sidePower = kMode == kModeInternal ? sideMeter.Power(g.mL, g.mR)
+                                           : sideMeter.Power(g.sL, g.sR);
+        sideMeter.Integrate(sidePower);
+      }
+      double noisePower;
+      if (plan.noiseSource == 1) {
+        noisePower = mainPower;
+      } else if (plan.noiseSource == 2) {
+        noisePower = sidePower;
+      } else {
+        noisePower = kMode == kModeSideChain1 ? noiseMeter.Power(g.sL, g.sR)
+                                              : noiseMeter.Power(g.mL, g.mR);
+      }
+      noiseMeter.Integrate(noisePower);
+
+      const double sideLiveMs = plan.sideMeterIsMain ? mainMsNow : sideMeter.ms;
+      gateMs[k] = gateSource == 2 ? noiseMeter.ms : gateSource == 1 ? sideLiveMs : mainMsNow;
+      mainMs[k] = mainMsNow;
+      sideMs[k] = sideLiveMs;
+      dl[k] = kMode == kModeInternal ? g.mL : g.sL;
+      dr[k] = kMode == kModeInternal ? g.mR : g.sR;
+    } else {
+      (void)k, (void)g, (void)mainPower, (void)mainMsNow, (void)dl, (void)dr;
+    }
+  };
+
+  const auto detect = [&](int k, int at, double* dl, double* dr) __attribute__((always_inline)) {
+    const Signals g = signalsAt(k, at);
+    double mainPower = 0.0;
+    if constexpr (kMetered) {
+      mainPower = mainMeter.Power(g.mL, g.mR);
+      mainMeter.Integrate(mainPower);
+    }
+    detectRest(k, g, mainPower, mainMeter.ms, dl, dr);
+  };
+
+  // The output meter's two inputs for chunk index k, band-filtered when the detector is.
+  const auto outputSignals = [&](int k) __attribute__((always_inline)) {
+    double meteredMain = metered[0][k];
+    double meteredOut = metered[1][k];
+    if constexpr (kFiltered) {
+      meteredMain = f10.Process(f8.Process(meteredMain));
+      meteredOut = plan.outSignalMono ? meteredMain : f11.Process(f9.Process(meteredOut));
+    }
+    const double gv = gainVolume[k];
+    return std::pair<double, double>(meteredMain * gv, gv * meteredOut);
+  };
+
+  // The delayed meter behind the detector lines.
+  const auto meterDelayed = [&](int k, const double* dl, const double* dr)
+                                __attribute__((always_inline)) {
+    if constexpr (kMetered) {
+      const double l = detectorDelayL.Process(dl[k]);
+      const double rr = detectorDelayR.Process(dr[k]);
+      if (plan.delayedCopyOf == 0) {
+        delayedMeter.Integrate(delayedMeter.Power(l, rr));
+      }
+    } else {
+      (void)k, (void)dl, (void)dr;
+    }
+  };
+
+  const auto meterOutput = [&](int k, const double* dl, const double* dr)
+                               __attribute__((always_inline)) {
+    const auto [l, rr] = outputSignals(k);
+    outputMeter.Integrate(outputMeter.Power(l, rr));
+    meterDelayed(k, dl, dr);
+  };
+
+  int previous = 0;  // samples of the chunk before, whose output meters are still to run
+  for (int start = 0, chunk = 0;; start += kChunk, chunk = 1 - chunk) {
+    const int n = std::max(0, std::min(kChunk, frames - start));
+    double* const dl = detectorL[chunk];
+    double* const dr = detectorR[chunk];
+    const double* const previousL = detectorL[1 - chunk];
+    const double* const previousR = detectorR[1 - chunk];
+    const int both = std::min(n, previous);
+    if constexpr (kSimple && kMetered) {
+      // The main meter of this chunk and the output meter of the one before in the two lanes of
+      // one register: both mono, K-weighted and unhalved, each lane its own meter's arithmetic.
+      MeterLanes lanes;
+      lanes.Load(mainMeter, outputMeter);
+      if (kFiltered && plainBand) {
+        // And the main detector's sections of this chunk beside the output meter's sections of
+        // the one before.
+        StageLanes highPass, lowPass;
+        highPass.Load(f0, f8);
+        lowPass.Load(f2, f10);
+        for (int k = 0; k < both; ++k) {
+          const double e = FiniteOrZero(mainIn[start + k]);
+          const double f = sideConnected ? FiniteOrZero(sideIn[start + k]) : e;
+          eChunk[k] = e;
+          const __m128d band = lowPass.Process(highPass.Process(_mm_set_pd(metered[0][k], e)));
+          Signals g{_mm_cvtsd_f64(band), _mm_cvtsd_f64(band), f, f};
+          if (plan.sideSignalIsMain) {
+            g.sL = g.sR = g.mL;
+          } else {
+            g.sL = g.sR = f6.Process(f4.Process(f));
+          }
+          const double outputIn = _mm_cvtsd_f64(_mm_unpackhi_pd(band, band)) * gainVolume[k];
+          const __m128d power = lanes.MonoPower(_mm_set_pd(outputIn, g.mL));
+          lanes.Integrate(power);
+          detectRest(k, g, _mm_cvtsd_f64(power), _mm_cvtsd_f64(lanes.ms), dl, dr);
+          meterDelayed(k, previousL, previousR);
+        }
+        highPass.Store(f0, f8);
+        lowPass.Store(f2, f10);
+      } else if (plan.sideMeterIsMain || plan.delayedCopyOf != 0) {
+        for (int k = 0; k < both; ++k) {
+          const Signals g = signalsAt(k, start + k);
+          const double outputIn = outputSignals(k).first;
+          const __m128d power = lanes.MonoPower(_mm_set_pd(outputIn, g.mL));
+          lanes.Integrate(power);
+          detectRest(k, g, _mm_cvtsd_f64(power), _mm_cvtsd_f64(lanes.ms), dl, dr);
+          meterDelayed(k, previousL, previousR);
+        }
+      } else {
+        // Likewise the side meter of this chunk and the delayed meter of the one before.
+        MeterLanes sideLanes;
+        sideLanes.Load(sideMeter, delayedMeter);
+        for (int k = 0; k < both; ++k) {
+          const Signals g = signalsAt(k, start + k);
+          const double outputIn = outputSignals(k).first;
+          const __m128d power = lanes.MonoPower(_mm_set_pd(outputIn, g.mL));
+          lanes.Integrate(power);
+          const double delayedIn = detectorDelayL.Process(previousL[k]);
+          detectorDelayR.Process(previousR[k]);  // the same sample: mono
+          const double sideInput = kMode == kModeInternal ? g.mL : g.sL;
+          const __m128d sidePower = sideLanes.MonoPower(_mm_set_pd(delayedIn, sideInput));
+          sideLanes.Integrate(sidePower);
+
+          const double mainMsNow = _mm_cvtsd_f64(lanes.ms);
+          const double sideMsNow = _mm_cvtsd_f64(sideLanes.ms);
+          noiseMeter.Integrate(plan.noiseSource == 1 ? _mm_cvtsd_f64(power)
+                                                     : _mm_cvtsd_f64(sidePower));
+          gateMs[k] = gateSource == 2 ? noiseMeter.ms : gateSource == 1 ? sideMsNow : mainMsNow;
+          mainMs[k] = mainMsNow;
+          sideMs[k] = sideMsNow;
+          dl[k] = kMode == kModeInternal ? g.mL : g.sL;
+          dr[k] = kMode == kModeInternal ? g.mR : g.sR;
+        }
+        sideLanes.Store(sideMeter, delayedMeter);
+      }
+      lanes.Store(mainMeter, outputMeter);
+    } else {
+      for (int k = 0; k < both; ++k) {
+        detect(k, start + k, dl, dr);
+        meterOutput(k, previousL, previousR);
+      }
+    }
+    for (int k = both; k < n; ++k) detect(k, start + k, dl, dr);
+    for (int k = both; k < previous; ++k) meterOutput(k, previousL, previousR);
+    if (n == 0) break;
+
+    // Gate and wanted gain: the levels' logarithms, independent from sample to sample.
+    if constexpr (kMetered) {
+      for (int k = 0; k < n; ++k) {
+        const double gateLevel = LinearToDb(std::sqrt(gateMs[k]) * gateOffset);
+        if (GateRounded(gateLevel) >= noiseLevel) {
+          gateOpen[k] = 1;
+          const double mainLevel =
+              gateIsMain ? gateLevel : LinearToDb(std::sqrt(mainMs[k]) * mainOffset);
+          double wanted = kMode == kModeSideChain2
+                              ? LinearToDb(std::sqrt(sideMs[k]) * sideOffset) - mainLevel
+                              : targetLevel - mainLevel;
+          wanted = std::min(std::max(wanted, rangeMin), rangeMax);
+          lastActive = wanted;
+          wantedGain[k] = wanted;
+        } else {
+          gateOpen[k] = 0;
+          wantedGain[k] = gainHold ? lastActive : idleGain;
+        }
+      }
+    }
+
+    // Ride: smoothing, gain, output and the published lines.
+    for (int k = 0; k < n; ++k) {
+      int active = 0;
+      double wanted = 0.0;
+      if constexpr (kMetered) {
+        active = gateOpen[k];
+        wanted = wantedGain[k];
+      }
+
+      smoothed = (smoothed - wanted) * smoothing + wanted;
+
+      const double e = eChunk[k];
+      const double delayedMain = mainDelay.Process(e);
+      const double delayedOut = outputDelay.Process(e);
+
+      const double smoothedLinear = publishing ? DbToLinear(smoothed) : 0.0;
+      double gain = 1.0;
+      if (!ab) {
+        if (publishing) {
+          gain = smoothedLinear;
+        } else if (reading) {
+          gain = readGain;
+        }
+      }
+
+      out[start + k] = (delayedOut * gain) * volume;
+      metered[0][k] = delayedMain;
+      metered[1][k] = delayedOut;
+      gainVolume[k] = gain * volume;
+
+      if (publishing) {
+        publishedLinear = gainDelay.Process(smoothedLinear);
+        active = static_cast<int>(stateDelay.Process(active == 1 ? 1.0 : 0.0));
+      } else if (reading) {
+        active = 0;
+      }
+      rideActive = active;
+    }
+    previous = n;
+  }
+
+  // Back into the processor; each skipped owner takes the state of the one computed for it.
+  if constexpr (kFiltered) {
+    if (plan.mainMono) {
+      CopySectionState(f0, f1);
+      CopySectionState(f2, f3);
+    }
+    if (plan.sideSignalIsMain) {
+      CopySectionState(f0, f4);
+      CopySectionState(f1, f5);
+      CopySectionState(f2, f6);
+      CopySectionState(f3, f7);
+    } else if (plan.sideMono) {
+      CopySectionState(f4, f5);
+      CopySectionState(f6, f7);
+    }
+    if (plan.outSignalMono) {
+      CopySectionState(f8, f9);
+      CopySectionState(f10, f11);
+    }
+    std::array<Biquad, 12>& s = r.mFilters;
+    s[0] = f0, s[1] = f1, s[2] = f2, s[3] = f3, s[4] = f4, s[5] = f5;
+    s[6] = f6, s[7] = f7, s[8] = f8, s[9] = f9, s[10] = f10, s[11] = f11;
+  }
+  outputMeter.Store(r.mOutputMeter);
+  if constexpr (kMetered) {
+    mainMeter.Store(r.mMainMeter);
+    if (plan.sideMeterIsMain) {
+      CopyMeterState(r.mMainMeter, r.mSideMeter);
+    } else {
+      sideMeter.Store(r.mSideMeter);
+    }
+    if (plan.noiseSource != 0) {
+      CopyMeterState(plan.noiseSource == 1 ? r.mMainMeter : r.mSideMeter, r.mNoiseMeter);
+    } else {
+      noiseMeter.Store(r.mNoiseMeter);
+    }
+    r.mNoiseMeter.ms = noiseMeter.ms;
+    if (plan.delayedCopyOf != 0) {
+      CopyMeterState(plan.delayedCopyOf == 1 ? r.mMainMeter : r.mSideMeter, r.mDelayedMeter);
+    } else {
+      delayedMeter.Store(r.mDelayedMeter);
+    }
+  }
+
+  b.smoothed = smoothed;
+  b.lastActive = lastActive;
+  b.publishedLinear = publishedLinear;
+  b.rideActive = rideActive;
+}
+
+template <bool kFiltered, bool kSimple>
+void RideKernelFor(int mode, RideBlock& b, RideProcessor& r) {
+  switch (mode) {
+    case kModeInternal:
+      RideKernel<kModeInternal, kFiltered, kSimple>(b, r);
+      break;
+    case kModeSideChain1:
+      RideKernel<kModeSideChain1, kFiltered, kSimple>(b, r);
+      break;
+    case kModeSideChain2:
+      RideKernel<kModeSideChain2, kFiltered, kSimple>(b, r);
+      break;
+    default:
+      RideKernel<-1, kFiltered, kSimple>(b, r);
+      break;
+  }
+}
 
 }  // namespace
 
@@ -61,163 +766,115 @@ void RideProcessor::RideSamples(double** inputs, double** outputs, int frames, i
   if (frames < 1) {
     return;
   }
-  const bool sideConnected = mMode > 0 && connectedInputs == 2 && connectedOutputs == 1;
-  const double* mainIn = inputs[0];
-  const double* sideIn = sideConnected ? inputs[1] : inputs[0];
-  double* out = outputs[0];
+  // A state that went NaN or infinite (a finite input near the largest double overflows a
+  // square or a sum) never recovers by itself: it starts again from silence.
+  for (Biquad& section : mFilters) {
+    if (!section.StateIsFinite()) section.ClearState();
+  }
+  for (LoudnessMeter* meter :
+       {&mMainMeter, &mSideMeter, &mNoiseMeter, &mOutputMeter, &mDelayedMeter}) {
+    if (!meter->StateIsFinite()) meter->ClearState();
+  }
 
   // The mirrors change only between blocks (under the plug-in mutex), so they are read once.
+  // The loop works on local copies of the floating-point state: the compiler then knows that
+  // neither the output stores nor the maths library calls touch it.
+  RideBlock b;
   const int mode = mMode;
+  const bool metered = mode >= kModeInternal && mode <= kModeSideChain2;
   const bool filtered = mFilterMode == 1;
-  const bool noiseGate = mNoiseDetection != 0;
-  const double noiseLevel = mNoiseLevel;
-  const double targetLevel = mTargetLevel;
-  const bool gainHold = mGainHold == 1;
-  const double idleGain = mIdleGain;
-  const double rangeMin = mRangeMin;
-  const double rangeMax = mRangeMax;
-  const double smoothing = mSmoothing;
-  const bool ab = mAB != 0;
+  b.sideConnected = mode > 0 && connectedInputs == 2 && connectedOutputs == 1;
+  b.mainIn = inputs[0];
+  b.sideIn = b.sideConnected ? inputs[1] : inputs[0];
+  b.out = outputs[0];
+  b.frames = frames;
+  b.noiseGate = mNoiseDetection != 0;
+  b.noiseLevel = mNoiseLevel;
+  b.targetLevel = mTargetLevel;
+  b.gainHold = mGainHold == 1;
+  b.idleGain = mIdleGain;
+  b.rangeMin = mRangeMin;
+  b.rangeMax = mRangeMax;
+  b.smoothing = mSmoothing;
+  b.ab = mAB != 0;
   const int automation = mAutomation.load(std::memory_order_relaxed);
-  const bool publishing = automation == kAutomationOff || automation == kAutomationWrite;
-  const bool reading = automation == kAutomationRead;
-  const double volume = DbToLinear(mVolume);
+  b.publishing = automation == kAutomationOff || automation == kAutomationWrite;
+  b.reading = automation == kAutomationRead;
+  b.volume = DbToLinear(mVolume);
   // In read mode the host's gain is applied as it stands, and the loop does not change it.
-  const double readGain = reading ? DbToLinear(mCurrentGain.load(std::memory_order_relaxed)) : 1.0;
+  b.readGain = b.reading ? DbToLinear(mCurrentGain.load(std::memory_order_relaxed)) : 1.0;
+  b.smoothed = mSmoothedGain;
+  b.lastActive = mLastActiveGain;
+  b.publishedLinear = 0.0;  // the gain line's last output; its dB value is published once
+  b.rideActive = mRideActive;
 
-  // Work on local copies of the floating-point state: the compiler then knows that neither the
-  // output stores nor the maths library calls touch it, and keeps it out of memory round trips.
-  std::array<Biquad, 12> filters = mFilters;
-  LoudnessMeter mainMeter = mMainMeter;
-  LoudnessMeter sideMeter = mSideMeter;
-  LoudnessMeter noiseMeter = mNoiseMeter;
-  LoudnessMeter outputMeter = mOutputMeter;
-  LoudnessMeter delayedMeter = mDelayedMeter;
-  double smoothed = mSmoothedGain;
-  double lastActive = mLastActiveGain;
-  double publishedLinear = 0.0;  // the gain line's last output; its dB value is published once
-  int rideActive = mRideActive;
+  // The plan: which work is the same as other work for this block.
+  BlockPlan& plan = b.plan;
+  const std::array<Biquad, 12>& s = mFilters;
+  if (filtered) {
+    plan.mainMono = SameSection(s[0], s[1]) && SameSection(s[2], s[3]);
+    plan.sideSignalIsMain = !b.sideConnected && SameSection(s[4], s[0]) &&
+                            SameSection(s[5], s[1]) && SameSection(s[6], s[2]) &&
+                            SameSection(s[7], s[3]);
+    plan.sideMono = plan.sideSignalIsMain
+                        ? plan.mainMono
+                        : SameSection(s[4], s[5]) && SameSection(s[6], s[7]);
+  } else {
+    plan.mainMono = true;
+    plan.sideMono = true;
+    plan.sideSignalIsMain = !b.sideConnected;
+  }
+  plan.outSignalMono = SameReads(mDelays[0], mDelays[1], frames) &&
+                       (!filtered || (SameSection(s[8], s[9]) && SameSection(s[10], s[11])));
 
-  DelayLine& mainDelay = mDelays[0];
-  DelayLine& outputDelay = mDelays[1];
-  DelayLine& detectorDelayL = mDelays[2];
-  DelayLine& detectorDelayR = mDelays[3];
-  DelayLine& gainDelay = mDelays[4];
-  DelayLine& stateDelay = mDelays[5];
+  // The side meter hears the main signal in Internal mode, and in the side-chain modes when the
+  // side signal is the main one.
+  const bool sideHearsMain = mode == kModeInternal || plan.sideSignalIsMain;
+  plan.sideMeterIsMain = metered && sideHearsMain && SameMeter(mSideMeter, mMainMeter);
+  plan.main = WorkOf(mMainMeter, plan.mainMono);
+  plan.side = WorkOf(mSideMeter, sideHearsMain ? plan.mainMono : plan.sideMono);
 
-  for (int i = 0; i < frames; ++i) {
-    const double e = FiniteOrZero(mainIn[i]);
-    const double f = sideConnected ? FiniteOrZero(sideIn[i]) : e;
-    int active = 0;
+  // The noise meter hears the main signal but in SideChain1, where it hears the side signal.
+  const bool noiseHearsMain = mode != kModeSideChain1 || plan.sideSignalIsMain;
+  plan.noiseSource = 0;
+  if (noiseHearsMain && SameWeighting(mNoiseMeter, mMainMeter)) {
+    plan.noiseSource = 1;
+  } else if (mode == kModeSideChain1 && SameWeighting(mNoiseMeter, mSideMeter)) {
+    plan.noiseSource = 2;
+  }
+  plan.noise = WorkOf(mNoiseMeter, noiseHearsMain ? plan.mainMono : plan.sideMono);
 
-    // Detector signals.
-    double mL = e, mR = e, sL = f, sR = f;
-    if (filtered) {
-      const double m0 = filters[0].Process(e);
-      const double m1 = filters[1].Process(e);
-      mL = filters[2].Process(m0);
-      mR = filters[3].Process(m1);
-      const double s0 = filters[4].Process(f);
-      const double s1 = filters[5].Process(f);
-      sL = filters[6].Process(s0);
-      sR = filters[7].Process(s1);
-    }
+  plan.output = WorkOf(mOutputMeter, plan.outSignalMono);
 
-    // Meters, gate and wanted gain. Levels are computed only where they are used; the gate
-    // level of a meter shares its logarithm with the same meter's unrounded level.
-    double wanted = 0.0;
-    if (mode >= kModeInternal && mode <= kModeSideChain2) {
-      const LoudnessMeter* gateMeter = &mainMeter;
-      if (mode == kModeInternal) {
-        sideMeter.Process(mL, mR);
-        mainMeter.Process(mL, mR);
-        noiseMeter.Process(mL, mR);
-      } else if (mode == kModeSideChain1) {
-        mainMeter.Process(mL, mR);
-        sideMeter.Process(sL, sR);
-        noiseMeter.Process(sL, sR);
-        gateMeter = &sideMeter;
-      } else {
-        mainMeter.Process(mL, mR);
-        sideMeter.Process(sL, sR);
-        noiseMeter.Process(mL, mR);
-      }
-      if (noiseGate) {
-        gateMeter = &noiseMeter;
-      }
+  // The delayed meter hears the detector lines: the main signal in Internal mode, the side signal
+  // otherwise. Through lines of length 0 that is what the main or the side meter hears.
+  const bool delayedHearsMain = mode == kModeInternal || plan.sideSignalIsMain;
+  const bool passThrough = mDelays[2].length == 0 && mDelays[3].length == 0;
+  plan.delayedCopyOf = 0;
+  if (passThrough && delayedHearsMain && SameMeter(mDelayedMeter, mMainMeter)) {
+    plan.delayedCopyOf = 1;
+  } else if (passThrough && mode != kModeInternal && SameMeter(mDelayedMeter, mSideMeter)) {
+    plan.delayedCopyOf = 2;
+  }
+  const bool detectorMono = delayedHearsMain ? plan.mainMono : plan.sideMono;
+  plan.delayed = WorkOf(mDelayedMeter, detectorMono && SameReads(mDelays[2], mDelays[3], frames));
 
-      const double gateLevel = gateMeter->LevelDb();
-      if (GateRounded(gateLevel) >= noiseLevel) {
-        active = 1;
-        const double mainLevel = gateMeter == &mainMeter ? gateLevel : mainMeter.LevelDb();
-        wanted =
-            mode == kModeSideChain2 ? sideMeter.LevelDb() - mainLevel : targetLevel - mainLevel;
-        lastActive = wanted;
-        wanted = std::min(std::max(wanted, rangeMin), rangeMax);
-      } else {
-        // Neither the idle gain nor the held gain is limited to the range.
-        wanted = gainHold ? lastActive : idleGain;
-      }
-    }
-
-    smoothed = (smoothed - wanted) * smoothing + wanted;
-
-    const double delayedMain = mainDelay.Process(e);
-    const double delayedOut = outputDelay.Process(e);
-
-    const double smoothedLinear = publishing ? DbToLinear(smoothed) : 0.0;
-    double gain = 1.0;
-    if (!ab) {
-      if (publishing) {
-        gain = smoothedLinear;
-      } else if (reading) {
-        gain = readGain;
-      }
-    }
-
-    out[i] = (delayedOut * gain) * volume;
-
-    // The output meter hears the programme as it leaves, though band-filtered when the detector
-    // is; the output itself never is.
-    double meteredMain = delayedMain;
-    double meteredOut = delayedOut;
-    if (filtered) {
-      meteredMain = filters[10].Process(filters[8].Process(delayedMain));
-      meteredOut = filters[11].Process(filters[9].Process(delayedOut));
-    }
-    const double gainVolume = gain * volume;
-    outputMeter.Process(meteredMain * gainVolume, gainVolume * meteredOut);
-
-    if (mode == kModeInternal) {
-      delayedMeter.Process(detectorDelayL.Process(mL), detectorDelayR.Process(mR));
-    } else if (mode == kModeSideChain1 || mode == kModeSideChain2) {
-      delayedMeter.Process(detectorDelayL.Process(sL), detectorDelayR.Process(sR));
-    }
-
-    // Published values: the smoothed gain and the gate state, delayed in step with the output.
-    if (publishing) {
-      publishedLinear = gainDelay.Process(smoothedLinear);
-      active = static_cast<int>(stateDelay.Process(active == 1 ? 1.0 : 0.0));
-    } else if (reading) {
-      active = 0;
-    }
-    rideActive = active;
+  const bool simple = IsSimple(plan, filtered);
+  if (filtered) {
+    simple ? RideKernelFor<true, true>(mode, b, *this) : RideKernelFor<true, false>(mode, b, *this);
+  } else {
+    simple ? RideKernelFor<false, true>(mode, b, *this)
+           : RideKernelFor<false, false>(mode, b, *this);
   }
 
   // Values read only after the block are computed from its last sample.
-  mOutputLevel = outputMeter.LevelDb();
-  mInputLevel = delayedMeter.LevelDb();
-  if (publishing) {
-    mCurrentGain.store(LinearToDb(publishedLinear), std::memory_order_relaxed);
+  mOutputLevel = mOutputMeter.LevelDb();
+  mInputLevel = mDelayedMeter.LevelDb();
+  if (b.publishing) {
+    mCurrentGain.store(LinearToDb(b.publishedLinear), std::memory_order_relaxed);
   }
 
-  mFilters = filters;
-  mMainMeter = mainMeter;
-  mSideMeter = sideMeter;
-  mNoiseMeter = noiseMeter;
-  mOutputMeter = outputMeter;
-  mDelayedMeter = delayedMeter;
-  mSmoothedGain = smoothed;
-  mLastActiveGain = lastActive;
-  mRideActive = rideActive;
+  mSmoothedGain = b.smoothed;
+  mLastActiveGain = b.lastActive;
+  mRideActive = b.rideActive;
 }

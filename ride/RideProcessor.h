@@ -48,7 +48,8 @@ class RideProcessor {
    * `inputs`[0] is the main input and `inputs`[1] the side chain, which is used only when `mMode`
    * is a side-chain mode, connectedInputs is 2 and connectedOutputs is 1 (otherwise the main input
    * stands in for it). `outputs`[0] may be the same buffer as `inputs`[0]. Non-finite input samples
-   * are taken as 0.0. Allocates nothing, takes no lock.
+   * are taken as 0.0, and a filter or meter whose state has become non-finite starts the block
+   * cleared. Allocates nothing, takes no lock.
    * [audio thread, plug-in mutex held]
    */
   void RideSamples(double** inputs, double** outputs, int frames, int connectedInputs,
@@ -107,7 +108,7 @@ class RideProcessor {
   double mOutputLevel = -144.0;  // dB, `mOutputMeter` after the last sample
   double mInputLevel = -140.0;   // dB, `mDelayedMeter` after the last sample
   int mRideActive = 0;           // gate state, delayed like `mCurrentGain`
-  double mLastActiveGain = 0.0;  // dB, last wanted gain with the gate open, before the range limit
+  double mLastActiveGain = 0.0;  // dB, last wanted gain with the gate open, range-limited
 
   double mMaxPreDelay = 3000.0;  // ms, sets the delay lines' capacity
   double mDspSampleRate;         // Hz, the rate the DSP is built for

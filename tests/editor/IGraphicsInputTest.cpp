@@ -7,6 +7,7 @@
 #include "EditorPlug.h"
 #include "IPopupMenu.h"
 #include "VirtualKey.h"
+#include "support/CommaDecimalLocale.h"
 
 namespace {
 
@@ -278,23 +279,15 @@ TEST(ParseEnteredNumberTest, KiloSuffixAndNonNumbers) {
 
 // The host process may run in a locale whose decimal separator is a comma.
 TEST(ParseEnteredNumberTest, IndependentOfTheProcessLocale) {
-  const std::string previous = std::setlocale(LC_NUMERIC, nullptr);
-  const char* comma = std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
-  if (!comma) {
-    // Not installed: compile it into a private folder (glibc reads LOCPATH at each setlocale).
-    const std::string folder = ::testing::TempDir() + "malvoren-locales";
-    const std::string command = "mkdir -p '" + folder + "' && localedef -i de_DE -f UTF-8 '" +
-                                folder + "/de_DE.UTF-8' >/dev/null 2>&1";
-    if (std::system(command.c_str()) == 0) {
-      setenv("LOCPATH", folder.c_str(), 1);
-      comma = std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
-    }
+  double parsed = 0.0;
+  double kilo = 0.0;
+  {
+    CommaDecimalLocale comma;
+    if (!comma.Active()) GTEST_SKIP() << "no locale with a decimal comma available";
+    ASSERT_EQ(std::strtod("1.5", nullptr), 1.0);  // the C library now stops at the point
+    parsed = IGraphics::ParseEnteredNumber("1.5");
+    kilo = IGraphics::ParseEnteredNumber("2k5");
   }
-  if (!comma) GTEST_SKIP() << "no locale with a decimal comma available";
-  ASSERT_EQ(std::strtod("1.5", nullptr), 1.0);  // the C library now stops at the point
-  const double parsed = IGraphics::ParseEnteredNumber("1.5");
-  const double kilo = IGraphics::ParseEnteredNumber("2k5");
-  std::setlocale(LC_NUMERIC, previous.c_str());
   EXPECT_DOUBLE_EQ(parsed, 1.5);
   EXPECT_DOUBLE_EQ(kilo, 2500.0);
 }

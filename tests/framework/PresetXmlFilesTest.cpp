@@ -108,6 +108,55 @@ TEST_F(PresetXmlFiles, StateAndPresetsRoundTripThroughAFile) {
   EXPECT_EQ(slotTarget.Values(), untouched);
 }
 
+// A vendor text and a preset name in Latin-1 are saved as UTF-8 and read back.
+TEST_F(PresetXmlFiles, TextsThatAreNotUtf8ReadBack) {
+  const WDL_String vendor("Quorvanics \xA9");
+  StatePlug source;
+  source.SetValues(ChangedValues());
+  WDL_String base(mFolder.c_str());
+  WDL_String presetName("Caf\xE9");
+  ASSERT_TRUE(source.SavePresetXMLFile(vendor, mName, mVersion, base, WDL_String(""),
+                                       WDL_String("latin.xml"), presetName, false, false,
+                                       WDL_String("")));
+  const std::string text = Read(mFolder + "latin.xml");
+  EXPECT_NE(text.find("<Preset name=\"Caf\xC3\xA9\">"), std::string::npos) << text;
+
+  StatePlug target;
+  WDL_String loadedName;
+  WDL_String data;
+  ASSERT_TRUE(target.LoadPresetXMLFile(vendor, mName, mVersion, WDL_String(mFolder.c_str()),
+                                       WDL_String(""), WDL_String("latin.xml"), loadedName, false,
+                                       false, data));
+  EXPECT_EQ(target.Values(), ChangedValues());
+  EXPECT_STREQ(loadedName.Get(), "Caf\xC3\xA9");
+}
+
+// Line ends as TinyXML's own file loading reads them: CR LF and a lone CR as LF, also inside an
+// attribute, where the parser keeps every character.
+TEST_F(PresetXmlFiles, ReadsFilesWithAnyLineEnd) {
+  StatePlug source;
+  source.SetValues(ChangedValues());
+  ASSERT_TRUE(Save(source, "lf.xml"));
+  std::string text = Read(mFolder + "lf.xml");
+  text.replace(text.find("name=\"Saved\""), 12, "name=\"two\nlines\"");
+  std::string crlf;
+  std::string cr;
+  for (char c : text) {
+    crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    cr += c == '\n' ? '\r' : c;
+  }
+  Write("crlf.xml", crlf);
+  Write("cr.xml", cr);
+  for (const char* name : {"crlf.xml", "cr.xml"}) {
+    StatePlug target;
+    WDL_String presetName;
+    WDL_String data;
+    ASSERT_TRUE(Load(target, name, &presetName, &data)) << name;
+    EXPECT_EQ(target.Values(), ChangedValues()) << name;
+    EXPECT_STREQ(presetName.Get(), "two\nlines") << name;
+  }
+}
+
 TEST_F(PresetXmlFiles, JoinsThePathWithoutASeparator) {
   StatePlug plug;
   WDL_String base(mFolder.c_str());
@@ -194,6 +243,9 @@ TEST_F(PresetXmlFiles, RejectsBadFilesWithNothingChanged) {
       {"foreign.xml", foreign},
       {"vendor.xml", vendor},
       {"missing.xml", ""},
+      // Ending in a UTF-8 lead byte inside an attribute, with and without a byte-order mark.
+      {"lead.xml", "<?xml version=\"1.0\"?><a b=\"\xF0"},
+      {"bom-lead.xml", "\xEF\xBB\xBF<a b=\"\xF0"},
   };
   for (const auto& [name, text] : files) {
     if (std::string(name) != "missing.xml") Write(name, text);
@@ -212,6 +264,10 @@ TEST_F(PresetXmlFiles, RejectsBadFilesWithNothingChanged) {
     EXPECT_TRUE(slot->mInitialized) << name;
     EXPECT_STREQ(slot->mName, "Kept") << name;
     EXPECT_EQ(ChunkDoubles(slot->mValues), slotBefore) << name;
+    EXPECT_EQ(plug.CanLoadPresetXMLFile(mVendor, mName, mVersion, WDL_String(mFolder.c_str()),
+                                        WDL_String(""), WDL_String(name)),
+              std::string(name) == "vendor.xml" || std::string(name) == "foreign.xml")
+        << name;
   }
   StatePlug plug;
   EXPECT_FALSE(LoadIntoPreset(plug, nullptr, "good.xml"));

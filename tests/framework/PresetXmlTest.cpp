@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <climits>
+#include <cstdlib>
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "PresetXmlDocument.h"
 #include "StatePlug.h"
+#include "support/CommaDecimalLocale.h"
 
 namespace {
 
@@ -223,6 +228,13 @@ INSTANTIATE_TEST_SUITE_P(
             {}},
         ReadCase{"truncated", Document(kCutAndGain).substr(0, 150), false, {}},
         ReadCase{"garbled", "<PresetXMLTree version=\"1\"><<>>&&", false, {}},
+        // Texts that end in a UTF-8 lead byte inside an attribute: the parser steps over the
+        // whole sequence, which must not take it past the end of the text.
+        ReadCase{"ends in a lead byte inside an attribute",
+                 "<?xml version=\"1.0\"?><a b=\"\xF0",
+                 false,
+                 {}},
+        ReadCase{"the same after a byte-order mark", "\xEF\xBB\xBF<a b=\"\xF0", false, {}},
         ReadCase{"empty text", "", false, {}}),
     [](const testing::TestParamInfo<ReadCase>& param) {
       return "case" + std::to_string(param.index);
@@ -276,6 +288,118 @@ TEST(PresetXml, WritesTinyValuesAsZeroAndCutsLongPresetNames) {
   XmlChunk named(Document(kCutAndGain, "name=\"" + longName + "\""));
   EXPECT_EQ(plug.UnSerializeXMLString2Params(&named, 0, false), named.Size());
   EXPECT_EQ(std::string(plug.mPresetSlots.Get(0)->mName), longName.substr(0, 255));
+}
+
+// A copy of text whose terminating zero is the last readable byte: the page behind it cannot be
+// read, so a parser that steps past the terminator faults.
+class TextBeforeAGuardPage {
+ public:
+  explicit TextBeforeAGuardPage(const std::string& text)
+      : mPage(static_cast<size_t>(sysconf(_SC_PAGESIZE))),
+        mMapping(mmap(nullptr, 2 * mPage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
+                      -1, 0)) {
+    if (mMapping == MAP_FAILED || text.size() >= mPage) return;
+    char* first = static_cast<char*>(mMapping);
+    if (mprotect(first + mPage, mPage, PROT_NONE) != 0) return;
+    mText = first + mPage - (text.size() + 1);
+    std::memcpy(mText, text.c_str(), text.size() + 1);
+  }
+  ~TextBeforeAGuardPage() {
+    if (mMapping != MAP_FAILED) munmap(mMapping, 2 * mPage);
+  }
+  TextBeforeAGuardPage(const TextBeforeAGuardPage&) = delete;
+  TextBeforeAGuardPage& operator=(const TextBeforeAGuardPage&) = delete;
+
+  /** Null when the guard page could not be set up. */
+  const char* Text() const { return mText; }
+
+ private:
+  size_t mPage;
+  void* mMapping;
+  char* mText = nullptr;
+};
+
+// TinyXML steps over a whole UTF-8 sequence at its lead byte; a text that ends in one inside an
+// attribute must neither take it past the terminator nor read as a document.
+TEST(PresetXmlDeathTest, TheParserNeverReadsPastTheText) {
+  for (const char* text : {"<?xml version=\"1.0\"?><a b=\"\xF0", "\xEF\xBB\xBF<a b=\"\xF0"}) {
+    TextBeforeAGuardPage guarded(text);
+    ASSERT_NE(guarded.Text(), nullptr);
+    EXPECT_EXIT(
+        {
+          PresetXmlContent content;
+          const bool read = PresetXmlDocument::ReadText(guarded.Text(), "", "", &content);
+          std::exit(read ? 1 : 0);
+        },
+        testing::ExitedWithCode(0), "")
+        << text;
+  }
+}
+
+// The host process may run in a locale whose decimal separator is a comma; the documents are the
+// same there.
+TEST(PresetXml, NumbersAreWrittenAndReadInTheCFormWhateverTheLocale) {
+  CommaDecimalLocale comma;
+  if (!comma.Active()) GTEST_SKIP() << "no locale with a decimal comma available";
+  ASSERT_EQ(std::strtod("1.5", nullptr), 1.0) << "the C library now stops at the point";
+
+  StatePlug plug;
+  plug.mXmlStateMode = true;
+  plug.GetParam(StatePlug::kGain)->mCurrent = -18.5;
+  StateChunk chunk;
+  ASSERT_TRUE(plug.WriteState(&chunk));
+  EXPECT_NE(ChunkText(chunk).find("<Param name=\"Gain\" val=\"-18.500000\" />"),
+            std::string::npos);
+
+  XmlChunk document(Document("<Param name=\"Gain\" val=\"-2.25\" /><Param name=\"P5\" val=\"7,5\" />"));
+  EXPECT_EQ(plug.UnSerializeXMLString2Params(&document, 0, false), document.Size());
+  EXPECT_EQ(plug.GetParam(StatePlug::kGain)->mCurrent, -2.25);
+  EXPECT_EQ(plug.GetParam(5)->mCurrent, 7.0) << "a comma ends the number, as in the C form";
+}
+
+// Names are copied into fixed text fields byte by byte, so one may hold Latin-1 (an older
+// session, a name typed on another system). Every document the plug-in writes reads back.
+TEST(PresetXml, TextsThatAreNotUtf8AreWrittenAsUtf8AndReadBack) {
+  StatePlug source;
+  source.mXmlStateMode = true;
+  source.mVendorText.Set("Quorvanics \xA9");
+  std::strcpy(source.mPresetSlots.Get(0)->mName, "Caf\xE9 \xC3\xA9 \xE2\x82\xAC \xF0\x9F\x8E\xB5 \xC3");
+  source.GetParam(StatePlug::kCut)->mCurrent = 1234.0;
+  std::strcpy(source.GetParam(5)->mParamName, "P\xE9");
+  source.GetParam(5)->mCurrent = 55.0;
+  StateChunk chunk;
+  ASSERT_TRUE(source.WriteState(&chunk));
+  const std::string text = ChunkText(chunk);
+  EXPECT_EQ(PresetXmlDocument::AsUtf8(text.c_str()), text) << "the whole text is UTF-8";
+  EXPECT_NE(text.find("Quorvanics \xC2\xA9"), std::string::npos);
+
+  StatePlug restored;
+  restored.mXmlStateMode = true;
+  restored.mVendorText.Set("Quorvanics \xA9");
+  std::strcpy(restored.GetParam(5)->mParamName, "P\xE9");
+  EXPECT_EQ(restored.ReadState(&chunk, 0), chunk.Size());
+  EXPECT_EQ(restored.Values(), source.Values());
+  // Well-formed sequences stay as they are; each other byte is its Latin-1 character.
+  EXPECT_STREQ(restored.mPresetSlots.Get(0)->mName,
+               "Caf\xC3\xA9 \xC3\xA9 \xE2\x82\xAC \xF0\x9F\x8E\xB5 \xC3\x83");
+}
+
+TEST(PresetXml, AsUtf8KeepsWellFormedSequencesAndTakesOtherBytesAsLatin1) {
+  const struct {
+    const char* text;
+    const char* utf8;
+  } cases[] = {
+      {"plain", "plain"},
+      {"\xE9t\xE9", "\xC3\xA9t\xC3\xA9"},
+      {"\xC3\xA9\xE2\x82\xAC\xF4\x8F\xBF\xBF", "\xC3\xA9\xE2\x82\xAC\xF4\x8F\xBF\xBF"},
+      {"\xC0\xAF", "\xC3\x80\xC2\xAF"},              // an overlong '/'
+      {"\xED\xA0\x80", "\xC3\xAD\xC2\xA0\xC2\x80"},  // a surrogate
+      {"\xF4\x90\x80\x80", "\xC3\xB4\xC2\x90\xC2\x80\xC2\x80"},  // above U+10FFFF
+      {"\xE2\x82", "\xC3\xA2\xC2\x82"},              // cut short
+      {"\xFF", "\xC3\xBF"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(PresetXmlDocument::AsUtf8(c.text), c.utf8) << c.text;
+  EXPECT_EQ(PresetXmlDocument::AsUtf8(nullptr), "");
 }
 
 }  // namespace

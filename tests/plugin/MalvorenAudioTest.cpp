@@ -1,4 +1,5 @@
 // The audio block: latency hand-over, transport sync and the pacing of scope points and ticks.
+#include "ILoudnessScope.h"
 #include "MalvorenHost.h"
 
 namespace {
@@ -89,6 +90,46 @@ TEST_F(MalvorenAudioTest, TransportStartRestartsTheRideOnceAndForgetsTheLookAhea
       EXPECT_EQ(std::vector<float>(out.begin(), out.begin() + 4410),
                 std::vector<float>(4410, 0.0f));
     }
+  }
+}
+
+// Within the first look-ahead after a transport start, what the plug-in publishes (the gain
+// the scope draws and the automation sends, and the gate state) is the cleared ride, not the
+// ride from before the stop coming out of the look-ahead.
+TEST_F(MalvorenAudioTest, TransportStartPublishesTheClearedRideThroughTheLookAhead) {
+  MalvorenHost host;
+  host.Initialize(44100);
+  host.SetExactly(kPreDelay, 100.0);  // 4410 samples
+  host.HostSet(kAutomation, kAutomationWrite);
+  host.HostSet(kSync, 1);
+  host.SetTransport(true);
+  host.Render(Tone(3 * 44100, 0.01), 512);
+  ASSERT_NEAR(host.plug->mCurrentGain.load(), 9.0, 0.01) << "a quiet programme rides at +9 dB";
+  ASSERT_EQ(host.plug->mRideActive, 1);
+  host.SetTransport(false);
+  host.Render(Tone(1024, 0.01), 512);
+
+  host.SetTransport(true);
+  ILoudnessScope* scope = host.plug->mScope;
+  ASSERT_NE(scope, nullptr);
+  int reports = 0;
+  // 4410 samples, all inside the look-ahead; one scope interval, so at least one point.
+  for (int block = 0; block < 9; ++block) {
+    host.RenderBlock(Tone(490, 0.01).data(), nullptr, 490);
+    EXPECT_EQ(host.plug->mCurrentGain.load(), 0.0) << "block " << block;
+    EXPECT_EQ(host.plug->mRideActive, 0) << "block " << block;
+    if (host.plug->mAutomationTick.load()) {
+      host.plug->OnGuiTimer();
+      // The host's echo brings the value back on its control grid, a few nanodecibels off.
+      EXPECT_NEAR(host.plug->GetParam(kCurrentGain)->mCurrent, 0.0, 1e-6) << "block " << block;
+      ++reports;
+    }
+  }
+  EXPECT_GT(reports, 0);
+  ASSERT_GT(scope->mCount.load(), 0);
+  for (int i = 0; i < scope->mCount.load(); ++i) {
+    EXPECT_EQ(scope->mGainHistory[i].load(), 0.0) << "point " << i;
+    EXPECT_EQ(scope->mRideHistory[i].load(), 0.0) << "point " << i;
   }
 }
 

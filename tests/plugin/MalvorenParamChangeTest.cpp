@@ -1,10 +1,17 @@
 // The parameter-change handler, the bound pairs, the ride-gain automation writer and the saved
 // state, driven through the host stand-in's controls and seen in the plug-in's own editor.
+#include <array>
+#include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "IControl.h"
 #include "IGraphics.h"
+#include "ILoudnessScope.h"
 #include "MalvorenHost.h"
 #include "StateChunk.h"
 
@@ -55,6 +62,50 @@ TEST_F(MalvorenParamChangeTest, SensitivityCountsInWholeMillisecondsAndOnlyAChan
   EXPECT_EQ(plug->mMainMeter.ms, 0.0);
 }
 
+TEST_F(MalvorenParamChangeTest, FilterModeAndModeClearTheRide) {
+  for (const auto& [param, value] : {std::pair{kFiltermode, 1.0}, std::pair{kInputmode, 2.0}}) {
+    host->Render(Tone(4096, 0.3), 512);
+    ASSERT_NE(plug->mSmoothedGain, 0.0) << param;
+    ASSERT_NE(plug->mMainMeter.ms, 0.0) << param;
+    host->HostSet(param, value);
+    EXPECT_EQ(plug->mSmoothedGain, 0.0) << param;
+    EXPECT_EQ(plug->mMainMeter.ms, 0.0) << param;
+    EXPECT_EQ(plug->mOutputMeter.ms, 0.0) << param;
+  }
+  EXPECT_EQ(plug->mFilterMode, 1);
+  EXPECT_EQ(plug->mMode, kModeSideChain2);
+}
+
+// Each corner redesigns its own three pairs of sections (one pair per detector path), and
+// leaves the other corner's alone.
+TEST_F(MalvorenParamChangeTest, EachBandCornerRedesignsItsOwnSections) {
+  const std::array<int, 6> highPass = {0, 1, 4, 5, 8, 9};
+  const std::array<int, 6> lowPass = {2, 3, 6, 7, 10, 11};
+  const struct {
+    int param;
+    double value;
+    const std::array<int, 6>& redesigned;
+    const std::array<int, 6>& kept;
+  } corners[] = {{kLowCut, 200.0, highPass, lowPass}, {kHighCut, 5000.0, lowPass, highPass}};
+  for (const auto& corner : corners) {
+    const std::array<Biquad, 12> before = plug->mFilters;
+    host->HostSet(corner.param, corner.value);
+    Biquad designed{};
+    if (corner.param == kLowCut)
+      designed.SetHighPass(plug->mLowCut, 44100.0);
+    else
+      designed.SetLowPass(plug->mHighCut, 44100.0);
+    for (int i : corner.redesigned) {
+      EXPECT_EQ(plug->mFilters[i].b0n, designed.b0n) << corner.param << " section " << i;
+      EXPECT_EQ(plug->mFilters[i].a1n, designed.a1n) << corner.param << " section " << i;
+    }
+    for (int i : corner.kept)
+      EXPECT_EQ(plug->mFilters[i].b0n, before[i].b0n) << corner.param << " section " << i;
+  }
+  EXPECT_NEAR(plug->mLowCut, 200.0, 2 * Resolution(10, 22000));
+  EXPECT_NEAR(plug->mHighCut, 5000.0, 2 * Resolution(10, 22000));
+}
+
 TEST_F(MalvorenParamChangeTest, PreDelaySetsEveryLineResetsTheRideAndWantsTheLatency) {
   host->Render(Tone(4096, 0.3), 512);
   ASSERT_NE(plug->mSmoothedGain, 0.0);
@@ -63,6 +114,16 @@ TEST_F(MalvorenParamChangeTest, PreDelaySetsEveryLineResetsTheRideAndWantsTheLat
   EXPECT_EQ(plug->mSmoothedGain, 0.0);
   EXPECT_EQ(plug->mWantedLatency, 4410);
   EXPECT_EQ(plug->mLatencySamples, 0);
+
+  // From the host control the value comes on its grid, 99.9999997 ms: one sample shorter, and the
+  // latency still equal to the lines' length.
+  host->SetExactly(kPreDelay, 0.0);
+  host->HostSet(kPreDelay, 100.0);
+  for (const DelayLine& line : plug->mDelays) EXPECT_EQ(line.length, 4409);
+  EXPECT_EQ(plug->mWantedLatency, 4409);
+  host->RenderBlock(Tone(512, 0.3).data(), nullptr, 512);
+  EXPECT_EQ(plug->mLatencySamples, 4409);
+  host->SetExactly(kPreDelay, 100.0);
 
   // Any index, even one past the messages, recomputes the wanted latency from the current rate.
   plug->StoreSampleRate(48000.0);
@@ -209,71 +270,304 @@ TEST_F(MalvorenParamChangeTest, GuiTimerReportsTheRideGainOncePerTickLimitedToIt
   EXPECT_TRUE(host->process->SentEvents().empty()) << "off: a pending tick reports nothing";
 }
 
-TEST_F(MalvorenParamChangeTest, SavedStateRestoresEveryParameterWithTheBoundPairsInOrder) {
-  // Values whose pairs would be clamped against the restoring instance's own defaults (HighCut
-  // 3400, RangeMax 9) if the handler ran before all values were in place.
-  const std::vector<std::pair<int, double>> settings = {
+// A host control's corrected echo lands on its grid, a hair beyond the bound. Held until idle,
+// it arrives after the push has returned; taken for out of order it would push again at every
+// idle. Each corner of both pairs, in both ways the library passes a write on.
+TEST_F(MalvorenHostTest, BoundPushSettlesWithinTwoIdlesInBothWriteModes) {
+  const struct {
+    int param;
+    double value;
+    int partner;  // at its default, the bound the value is pushed back to
+  } corners[] = {{kLowCut, 5000.0, kHighCut},
+                 {kHighCut, 100.0, kLowCut},
+                 {kRangeMin, 20.0, kRangeMax},
+                 {kRangeMax, -12.0, kRangeMin}};
+  for (ControlWriteMode mode : {ControlWriteMode::kDirect, ControlWriteMode::kHostMessage}) {
+    for (const auto& corner : corners) {
+      const std::string where =
+          std::to_string(static_cast<int>(mode)) + "/" + std::to_string(corner.param);
+      MalvorenHost host;
+      host.Initialize(44100);
+      host.process->SetControlWriteMode(mode);
+      host.HostSet(corner.param, corner.value);
+      host.process->Idle();
+      host.process->Idle();
+      host.process->ClearSentEvents();
+      for (int idle = 0; idle < 5; ++idle) host.process->Idle();
+      EXPECT_TRUE(host.process->SentEvents().empty()) << where;
+      EXPECT_EQ(host.process->PendingHostMessages(), 0) << where;
+
+      const IParam& param = *host.plug->GetParam(corner.param);
+      const double bound = host.plug->GetParam(corner.partner)->mCurrent;
+      EXPECT_EQ(bound, host.plug->GetParam(corner.partner)->mInitialValue) << where;
+      EXPECT_NEAR(param.mCurrent, bound, Resolution(param.mLowest, param.mHighest)) << where;
+      EXPECT_EQ(host.HostValueOf(corner.param), param.mCurrent) << where << ": the host has it";
+    }
+  }
+}
+
+// A non-default value for every parameter with a host control, set in this order through the
+// host: each bound pair's upper value first, so both stay in order.
+const std::vector<std::pair<int, double>>& EveryParameterChanged() {
+  static const std::vector<std::pair<int, double>> settings = {
+      {kCurrentGain, 5.0},
+      {kFiltermode, 1},
       {kHighCut, 9000.0},
       {kLowCut, 5000.0},
+      {kInputmode, 2},
+      {kTargetLevel, -23},
+      {kSensitivityMode, 800.0},
+      {kPreDelay, 250.0},
+      {kNoiseLevel, -60.0},
       {kRangeMax, 18.0},
       {kRangeMin, 12.0},
-      {kPreDelay, 250.0},
-      {kSensitivityMode, 800.0},
-      {kInputmode, 2},
-      {kFiltermode, 1},
-      {kTargetLevel, -23},
-      {kNoiseLevel, -60.0},
       {kIdleGain, -3.0},
       {kVolume, 4.0},
       {kAB, 1},
+      {kAutomation, kAutomationWrite},
       {kSync, 1},
+      {kXScale, 0.5},
+      {kXOffset, 0.25},
+      {kYScale, 0.5},
+      {kYOffset, 0.25},
+      {kInputOnOff, 0},
+      {kOutputOnOff, 0},
+      {kGainOnOff, 0},
+      {kRideOnOff, 0},
+      {kPauseOnOff, 1},
+      {kScopeReset, 1},
+      {kScreenOn, 0},
       {kGainHold, 1},
       {kNoiseDetection, 1},
       {kNoiseDetectionTiming, 50.0},
-      {kAutomation, kAutomationWrite},
   };
-  for (const auto& [param, value] : settings) host->HostSet(param, value);
-  StateChunk state;
-  ASSERT_TRUE(plug->WriteState(&state));
-  ASSERT_EQ(state.Size(), kNumParams * 8);
+  return settings;
+}
 
-  {
+void ChangeEveryParameter(MalvorenHost& host) {
+  for (const auto& [param, value] : EveryParameterChanged()) host.HostSet(param, value);
+}
+
+std::vector<uint8_t> StateBytes(Malvoren& plug) {
+  StateChunk state;
+  EXPECT_TRUE(plug.WriteState(&state));
+  return {state.Data(), state.Data() + state.Size()};
+}
+
+void ReadStateBytes(Malvoren& plug, const std::vector<uint8_t>& bytes) {
+  StateChunk state;
+  state.Append(bytes.data(), static_cast<int>(bytes.size()));
+  EXPECT_EQ(plug.ReadState(&state, 0), static_cast<int>(bytes.size()));
+}
+
+/** The first parameter whose 8 bytes differ between two states, -1 when they are the same. */
+int FirstChangedParam(const std::vector<uint8_t>& state, const std::vector<uint8_t>& other) {
+  if (state.size() != other.size()) return kNumParams;
+  for (size_t at = 0; at < state.size(); ++at) {
+    if (state[at] != other[at]) return static_cast<int>(at / 8);
+  }
+  return -1;
+}
+
+/** Puts value into the state bytes of param; offset is where the state starts in bytes. */
+void StoreStateValue(std::vector<uint8_t>& bytes, int offset, int param, double value) {
+  std::memcpy(bytes.data() + offset + 8 * param, &value, sizeof value);
+}
+
+void RestoreRecord(MalvorenHost& host, std::vector<uint8_t> record) {
+  ASSERT_EQ(host.process->SetStateChunk(MalvorenHost::kChunkId,
+                                        reinterpret_cast<SFicPlugInChunk*>(record.data())),
+            kRtasNoErr);
+}
+
+// The two ways a saved state comes back: the host's settings chunk through the process (which
+// then pushes every value to its host control), and the plug-in's own reader.
+enum class RestorePath { kSettingsChunk, kReadState };
+
+const char* NameOf(RestorePath path) {
+  return path == RestorePath::kSettingsChunk ? "settings chunk" : "ReadState";
+}
+
+TEST_F(MalvorenParamChangeTest, SavedStateRestoresEveryParameterWithTheBoundPairsInOrder) {
+  ChangeEveryParameter(*host);
+  const std::vector<uint8_t> record = host->process->HostSaveChunk(MalvorenHost::kChunkId);
+  ASSERT_EQ(record.size(), static_cast<size_t>(SFicPlugInChunk::kHeaderSize + kNumParams * 8));
+  const std::vector<uint8_t> state = StateBytes(*plug);
+
+  for (RestorePath path : {RestorePath::kSettingsChunk, RestorePath::kReadState}) {
+    SCOPED_TRACE(NameOf(path));
     // The restoring instance has its own editor, whose knobs would push a pair restored out of
-    // order back through the host.
+    // order back through the host; its defaults (HighCut 3400, RangeMax 9) would clamp the
+    // restored pairs if the handler ran before all values were in place.
     MalvorenHost restored;
     restored.Initialize(44100);
     Malvoren& copy = *restored.plug;
-    EXPECT_EQ(copy.ReadState(&state, 0), kNumParams * 8);
+    if (path == RestorePath::kSettingsChunk)
+      RestoreRecord(restored, record);
+    else
+      ReadStateBytes(copy, state);
 
-    EXPECT_EQ(copy.mLowCut, plug->mLowCut);
-    EXPECT_EQ(copy.mHighCut, plug->mHighCut);
-    EXPECT_EQ(copy.mRangeMin, plug->mRangeMin);
-    EXPECT_EQ(copy.mRangeMax, plug->mRangeMax);
-    for (int param : {kLowCut, kHighCut, kRangeMin, kRangeMax}) {
-      EXPECT_EQ(ControlOf(copy, param)->mNormValue, copy.GetParam(param)->CurrentNormalized())
-          << "the knob shows the restored value of " << param;
+    for (int param = 0; param < kNumConfiguredParams; ++param) {
+      EXPECT_EQ(copy.GetParam(param)->mCurrent, Value(param)) << param;
+      EXPECT_NE(copy.GetParam(param)->mCurrent, copy.GetParam(param)->mInitialValue)
+          << param << " restores a value the instance did not have";
     }
+
+    // Every mirror follows its parameter; whole-number mirrors take the value truncated.
+    const ILoudnessScope& scope = *copy.mScope;
+    const struct {
+      int param;
+      double mirror;
+      bool whole;
+    } mirrors[] = {
+        {kFiltermode, static_cast<double>(copy.mFilterMode), true},
+        {kLowCut, copy.mLowCut, false},
+        {kHighCut, copy.mHighCut, false},
+        {kInputmode, static_cast<double>(copy.mMode), true},
+        {kTargetLevel, copy.mTargetLevel, false},
+        {kSensitivityMode, copy.mSensitivity, true},
+        {kPreDelay, copy.mPreDelay, false},
+        {kNoiseLevel, copy.mNoiseLevel, false},
+        {kRangeMin, copy.mRangeMin, false},
+        {kRangeMax, copy.mRangeMax, false},
+        {kIdleGain, copy.mIdleGain, false},
+        {kVolume, copy.mVolume, false},
+        {kAB, static_cast<double>(copy.mAB), true},
+        {kAutomation, static_cast<double>(copy.mAutomation.load()), true},
+        {kSync, static_cast<double>(copy.mSync), true},
+        {kXScale, scope.mTimeZoom, false},
+        {kXOffset, scope.mTimeOffset, false},
+        {kYScale, scope.mDbZoom, false},
+        {kYOffset, scope.mDbOffset, false},
+        {kInputOnOff, static_cast<double>(scope.mShowInput.load()), true},
+        {kOutputOnOff, static_cast<double>(scope.mShowOutput.load()), true},
+        {kGainOnOff, static_cast<double>(scope.mShowGain.load()), true},
+        {kRideOnOff, static_cast<double>(scope.mShowRide.load()), true},
+        {kPauseOnOff, static_cast<double>(scope.mPaused.load()), true},
+        {kScreenOn, static_cast<double>(scope.mScreenOn.load()), true},
+        {kGainHold, static_cast<double>(copy.mGainHold), true},
+        {kNoiseDetection, static_cast<double>(copy.mNoiseDetection), true},
+        {kNoiseDetectionTiming, copy.mNoiseDetectionTiming, false},
+    };
+    for (const auto& entry : mirrors) {
+      const double value = copy.GetParam(entry.param)->mCurrent;
+      EXPECT_EQ(entry.mirror, entry.whole ? std::trunc(value) : value) << entry.param;
+    }
+    EXPECT_EQ(copy.mCurrentGain.load(), 0.0) << "in write mode the ride owns the gain";
     EXPECT_NEAR(copy.mLowCut, 5000.0, 1e-4);
     EXPECT_NEAR(copy.mRangeMin, 12.0, 1e-4);
-    EXPECT_EQ(copy.mPreDelay, plug->mPreDelay);
+
+    // What the mirrors set up is the source's.
+    for (int i = 0; i < 12; ++i) EXPECT_EQ(copy.mFilters[i].b0n, plug->mFilters[i].b0n) << i;
     EXPECT_EQ(copy.mDelays[0].length, plug->mDelays[0].length);
-    EXPECT_EQ(copy.mWantedLatency, plug->mWantedLatency);
-    EXPECT_EQ(copy.mSensitivity, 800.0);
+    EXPECT_EQ(copy.mDelays[0].length, static_cast<int>(copy.mPreDelay / 1000 * 44100.0));
+    EXPECT_EQ(copy.mWantedLatency, copy.mDelays[0].length);
     EXPECT_EQ(copy.mSmoothing, plug->mSmoothing);
-    EXPECT_EQ(copy.mMode, kModeSideChain2);
-    EXPECT_EQ(copy.mFilterMode, 1);
-    EXPECT_EQ(copy.mTargetLevel, plug->mTargetLevel);
-    EXPECT_EQ(copy.mNoiseLevel, plug->mNoiseLevel);
-    EXPECT_EQ(copy.mIdleGain, plug->mIdleGain);
-    EXPECT_EQ(copy.mVolume, plug->mVolume);
-    EXPECT_EQ(copy.mAB, 1);
-    EXPECT_EQ(copy.mSync, 1);
-    EXPECT_EQ(copy.mGainHold, 1);
-    EXPECT_EQ(copy.mNoiseDetection, 1);
-    EXPECT_EQ(copy.mNoiseDetectionTiming, plug->mNoiseDetectionTiming);
-    EXPECT_EQ(copy.mNoiseMeter.coef, plug->mNoiseMeter.coef);
-    EXPECT_EQ(copy.mAutomation.load(), kAutomationWrite);
-    EXPECT_EQ(CountEvents(restored, ControlEvent::kBeginGesture, kCurrentGain), 1);
+    LoudnessMeter noiseMeter{};
+    noiseMeter.Init(copy.mNoiseDetectionTiming / 1000, 44100.0, copy.mNoiseMeterType);
+    EXPECT_EQ(copy.mNoiseMeter.coef, noiseMeter.coef);
+    EXPECT_EQ(scope.mTimeViewStart.load(), plug->mScope->mTimeViewStart.load());
+    EXPECT_EQ(scope.mDbViewTop.load(), plug->mScope->mDbViewTop.load());
+    // The settings chunk's push of Automation echoes back and begins the gesture once more.
+    EXPECT_EQ(CountEvents(restored, ControlEvent::kBeginGesture, kCurrentGain),
+              path == RestorePath::kReadState ? 1 : 2);
+
+    if (path == RestorePath::kSettingsChunk) {
+      // The pushes to the host controls echo back and move the editor's controls.
+      for (int param = 0; param < kNumConfiguredParams; ++param) {
+        if (IControl* control = ControlOf(copy, param)) {
+          EXPECT_EQ(control->mNormValue, copy.GetParam(param)->CurrentNormalized()) << param;
+        }
+      }
+    }
+  }
+}
+
+// Whether the host passes a write straight back or holds it until idle, the values restored are
+// the values saved: nothing on the way re-quantises them.
+TEST_F(MalvorenHostTest, RestoringASavedStateAndSavingItAgainGivesTheSameBytes) {
+  MalvorenHost source;
+  source.Initialize(44100);
+  ChangeEveryParameter(source);
+  // A value the band's corner had after a bound push, as a host control holds it.
+  source.HostSet(kLowCut, 3400.0008423737477);
+  const std::vector<uint8_t> record = source.process->HostSaveChunk(MalvorenHost::kChunkId);
+  // The plug-in's own reader also meets values off the host's grid (a state it restored itself);
+  // the settings chunk puts every value on that grid, so its record is the one the host made.
+  std::vector<uint8_t> state(record.begin() + SFicPlugInChunk::kHeaderSize, record.end());
+  for (const auto& [param, value] : {std::pair{kLowCut, 3400.0008423737477},
+                                     std::pair{kHighCut, 9000.123456789},
+                                     std::pair{kRangeMin, 1.23456789},
+                                     std::pair{kRangeMax, 18.000000001}}) {
+    StoreStateValue(state, 0, param, value);
+  }
+
+  for (ControlWriteMode mode : {ControlWriteMode::kDirect, ControlWriteMode::kHostMessage}) {
+    for (RestorePath path : {RestorePath::kSettingsChunk, RestorePath::kReadState}) {
+      SCOPED_TRACE(std::string(NameOf(path)) + (mode == ControlWriteMode::kDirect
+                                                    ? ", direct writes"
+                                                    : ", writes held until idle"));
+      MalvorenHost restored;
+      restored.Initialize(44100);
+      restored.process->SetControlWriteMode(mode);
+      const std::vector<uint8_t> expected =
+          path == RestorePath::kSettingsChunk
+              ? std::vector<uint8_t>(record.begin() + SFicPlugInChunk::kHeaderSize, record.end())
+              : state;
+      for (int pass = 1; pass <= 2; ++pass) {
+        if (path == RestorePath::kSettingsChunk) {
+          RestoreRecord(restored, record);
+          EXPECT_EQ(restored.process->HostSaveChunk(MalvorenHost::kChunkId), record) << pass;
+        } else {
+          ReadStateBytes(*restored.plug, state);
+        }
+        EXPECT_EQ(FirstChangedParam(StateBytes(*restored.plug), expected), -1) << pass;
+        restored.process->Idle();
+        EXPECT_EQ(FirstChangedParam(StateBytes(*restored.plug), expected), -1)
+            << pass << ", after the host's echoes";
+      }
+    }
+  }
+}
+
+// A record can hold a pair out of order (another instance, another version, a hand-made file).
+// Whatever the editor's controls showed before, the restore puts both pairs in order, and the
+// same record gives the same values every time.
+TEST_F(MalvorenHostTest, ARecordWithPairsOutOfOrderRestoresInOrderAndTheSameEveryTime) {
+  for (RestorePath path : {RestorePath::kSettingsChunk, RestorePath::kReadState}) {
+    SCOPED_TRACE(NameOf(path));
+    MalvorenHost host;
+    host.Initialize(44100);
+    std::vector<uint8_t> record = host.process->HostSaveChunk(MalvorenHost::kChunkId);
+    for (const auto& [param, value] :
+         {std::pair{kLowCut, 22000.0}, std::pair{kHighCut, 10.0}, std::pair{kRangeMin, 0.0},
+          std::pair{kRangeMax, -24.0}}) {
+      StoreStateValue(record, SFicPlugInChunk::kHeaderSize, param, value);
+    }
+    const std::vector<uint8_t> state(record.begin() + SFicPlugInChunk::kHeaderSize, record.end());
+
+    std::vector<double> first;
+    for (int pass = 1; pass <= 3; ++pass) {
+      if (path == RestorePath::kSettingsChunk)
+        RestoreRecord(host, record);
+      else
+        ReadStateBytes(*host.plug, state);
+      const Malvoren& plug = *host.plug;
+      const std::vector<double> values = {plug.mLowCut, plug.mHighCut, plug.mRangeMin,
+                                          plug.mRangeMax};
+      EXPECT_EQ(plug.mLowCut, plug.GetParam(kLowCut)->mCurrent) << pass;
+      EXPECT_EQ(plug.mRangeMax, plug.GetParam(kRangeMax)->mCurrent) << pass;
+      EXPECT_LE(plug.mLowCut, plug.mHighCut + Resolution(10, 22000)) << pass;
+      EXPECT_LE(plug.mRangeMin, plug.mRangeMax + Resolution(-24, 24)) << pass;
+      if (pass == 1) {
+        first = values;
+        // The earlier parameter of each pair gives way to its restored partner.
+        EXPECT_NEAR(plug.mLowCut, 10.0, Resolution(10, 22000));
+        EXPECT_NEAR(plug.mRangeMin, -24.0, Resolution(-24, 24));
+      } else {
+        EXPECT_EQ(values, first) << pass;
+      }
+    }
   }
 }
 

@@ -100,6 +100,25 @@ TEST_F(MalvorenScopeTest, ViewParametersReachTheScope) {
   const double fullEnd = scope->mTimeViewEnd.load();
   host->HostSet(kXScale, 0.0);
   EXPECT_LT(scope->mTimeViewEnd.load(), fullEnd);
+
+  // Zoom and offset of each axis reach their own setting, and the window follows both.
+  const struct {
+    int param;
+    double value;
+    const double& setting;
+  } views[] = {{kXScale, 0.5, scope->mTimeZoom},
+               {kXOffset, 0.25, scope->mTimeOffset},
+               {kYScale, 0.5, scope->mDbZoom},
+               {kYOffset, 0.75, scope->mDbOffset}};
+  for (const auto& view : views) host->SetExactly(view.param, view.value);
+  for (const auto& view : views) EXPECT_EQ(view.setting, view.value) << view.param;
+  const double span = scope->mTimeMinRange + (scope->mTimeRange - scope->mTimeMinRange) * 0.5;
+  EXPECT_EQ(scope->mTimeViewStart.load(), scope->mTimeMin + (scope->mTimeRange - span) * 0.25);
+  EXPECT_EQ(scope->mTimeViewEnd.load(), scope->mTimeViewStart.load() + span);
+  const double range = scope->mDbMinRange + (scope->mDbRange - scope->mDbMinRange) * 0.5;
+  EXPECT_EQ(scope->mDbViewBottom.load(), scope->mDbMin + (scope->mDbRange - range) * 0.75);
+  EXPECT_EQ(scope->mDbViewTop.load(), scope->mDbViewBottom.load() + range);
+
   const struct {
     int param;
     std::atomic<int>& field;

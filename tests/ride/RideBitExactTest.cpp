@@ -6,6 +6,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "RideProcessor.h"
@@ -118,13 +121,34 @@ struct Reference {
         rideActive(r.mRideActive) {
     std::copy(r.mFilters.begin(), r.mFilters.end(), filters);
     for (int i = 0; i < 6; ++i) {
-      delays[i].buffer.assign(static_cast<size_t>(r.mDelays[i].capacity), 0.0);
-      delays[i].length = r.mDelays[i].length;
+      const DelayLine& line = r.mDelays[i];
+      delays[i].buffer.assign(line.buffer.get(), line.buffer.get() + line.capacity);
+      delays[i].length = line.length;
+      delays[i].position = line.position;
     }
   }
 
   void Ride(const double* mainIn, const double* sideIn, double* out, int frames,
             int connectedInputs, int connectedOutputs) {
+    for (Biquad& s : filters) {
+      if (!(std::isfinite(s.x1) && std::isfinite(s.x2) && std::isfinite(s.y1) &&
+            std::isfinite(s.y2))) {
+        s.x1 = s.x2 = s.y1 = s.y2 = 0.0;
+      }
+    }
+    for (LoudnessMeter* m : {&mainMeter, &sideMeter, &outputMeter, &delayedMeter, &noiseMeter}) {
+      bool finite = std::isfinite(m->ms);
+      for (const KWeightingStage& k : m->stages) {
+        finite = finite && std::isfinite(k.x1) && std::isfinite(k.x2) && std::isfinite(k.y1) &&
+                 std::isfinite(k.y2);
+      }
+      if (!finite) {
+        m->ms = 0.0;
+        for (KWeightingStage& k : m->stages) {
+          k.x1 = k.x2 = k.y1 = k.y2 = 0.0;
+        }
+      }
+    }
     const double* side =
         mode > 0 && connectedInputs == 2 && connectedOutputs == 1 ? sideIn : mainIn;
     for (int i = 0; i < frames; ++i) {
@@ -164,13 +188,11 @@ struct Reference {
           rideActive = 1;
           wanted = mode == 2 ? RefLevel(sideMeter) - RefLevel(mainMeter)
                              : targetLevel - RefLevel(mainMeter);
+          wanted = std::min(std::max(wanted, rangeMin), rangeMax);
           lastActiveGain = wanted;
         } else {
           ++closedSamples;
           wanted = gainHold == 1 ? lastActiveGain : idleGain;
-        }
-        if (rideActive == 1) {
-          wanted = std::min(std::max(wanted, rangeMin), rangeMax);
         }
       }
       smoothedGain = (smoothedGain - wanted) * smoothing + wanted;
@@ -290,6 +312,209 @@ TEST(RideBitExact, EqualsThePlainPerSampleArithmetic) {
     if (s.mode >= kModeInternal && s.mode <= kModeSideChain2) {
       EXPECT_GT(ref.openSamples, frames / 10) << s.name;
       EXPECT_GT(ref.closedSamples, frames / 20) << s.name;
+    }
+  }
+}
+
+
+// Every state the loop keeps, bit for bit: filters, meters, delay lines.
+void ExpectSameState(const RideProcessor& r, const Reference& ref, const std::string& where) {
+  for (int i = 0; i < 12; ++i) {
+    const Biquad& a = r.mFilters[i];
+    const Biquad& b = ref.filters[i];
+    ASSERT_TRUE(SameBits(a.x1, b.x1) && SameBits(a.x2, b.x2) && SameBits(a.y1, b.y1) &&
+                SameBits(a.y2, b.y2))
+        << where << ": section " << i;
+  }
+  const std::pair<const LoudnessMeter*, const LoudnessMeter*> meters[] = {
+      {&r.mMainMeter, &ref.mainMeter},       {&r.mSideMeter, &ref.sideMeter},
+      {&r.mOutputMeter, &ref.outputMeter},   {&r.mDelayedMeter, &ref.delayedMeter},
+      {&r.mNoiseMeter, &ref.noiseMeter},
+  };
+  for (int m = 0; m < 5; ++m) {
+    const LoudnessMeter& a = *meters[m].first;
+    const LoudnessMeter& b = *meters[m].second;
+    ASSERT_TRUE(SameBits(a.ms, b.ms)) << where << ": meter " << m;
+    for (int k = 0; k < 4; ++k) {
+      const KWeightingStage& x = a.stages[k];
+      const KWeightingStage& y = b.stages[k];
+      ASSERT_TRUE(SameBits(x.x1, y.x1) && SameBits(x.x2, y.x2) && SameBits(x.y1, y.y1) &&
+                  SameBits(x.y2, y.y2))
+          << where << ": meter " << m << " stage " << k;
+    }
+  }
+  for (int i = 0; i < 6; ++i) {
+    const DelayLine& line = r.mDelays[i];
+    ASSERT_EQ(line.position, ref.delays[i].position) << where << ": line " << i;
+    ASSERT_EQ(std::memcmp(line.buffer.get(), ref.delays[i].buffer.data(),
+                          static_cast<size_t>(line.capacity) * sizeof(double)),
+              0)
+        << where << ": line " << i;
+  }
+}
+
+// What the plug-in does to the ride DSP between blocks, in the histories that let states part:
+// each is applied to the processor, and the reference restarts from the processor's state (checked
+// equal to its own just before).
+enum History {
+  kSensitivityChange,  // every meter set up again: all equal once more
+  kFilterModeChange,   // the ride cleared, but not the noise meter: it parts from the main one
+  kTransportRestart,   // the ride cleared and the look-ahead lines refilled
+  kChannelsPart,       // one channel of a section pair, a meter and a line nudged
+  kPreDelayChange,     // the lines' length changes under their positions
+};
+
+void ClearRide(RideProcessor& r) {
+  r.mSmoothedGain = 0.0;
+  r.mMainMeter.ClearState();
+  r.mOutputMeter.ClearState();
+  r.mSideMeter.ClearState();
+  r.mDelayedMeter.ClearState();
+}
+
+void FillLine(DelayLine& line, double value) {
+  if (line.length == 0) return;
+  std::fill_n(line.buffer.get(), std::min(line.capacity, std::max(line.length, line.position + 1)),
+              value);
+}
+
+void Apply(History h, RideProcessor& r) {
+  switch (h) {
+    case kSensitivityChange:
+      r.mSensitivity = 250.0;
+      r.InitMetersAndSmoothing(r.mDspSampleRate);
+      break;
+    case kFilterModeChange:
+      r.mFilterMode = 1 - r.mFilterMode;
+      ClearRide(r);
+      break;
+    case kTransportRestart:
+      ClearRide(r);
+      for (int i = 0; i < 4; ++i) FillLine(r.mDelays[i], 0.0);
+      FillLine(r.mDelays[4], 1.0);
+      FillLine(r.mDelays[5], 0.0);
+      break;
+    case kChannelsPart:
+      r.mFilters[1].y1 *= 1.5;
+      r.mFilters[5].x1 += 1e-9;
+      r.mFilters[9].y2 -= 1e-9;
+      r.mMainMeter.stages[2].y1 += 1e-7;
+      r.mOutputMeter.stages[3].x1 += 1e-7;
+      r.mDelayedMeter.stages[0].y2 += 1e-7;
+      r.mNoiseMeter.stages[1].y1 += 1e-9;
+      if (r.mDelays[1].length > 0) r.mDelays[1].buffer[r.mDelays[1].position] += 1e-3;
+      if (r.mDelays[3].length > 0) r.mDelays[3].buffer[0] -= 1e-3;
+      break;
+    case kPreDelayChange:
+      // 5 ms shrinks to 2 ms under positions past the new length; none grows to 12 ms.
+      r.mPreDelay = r.mPreDelay > 0.0 ? 2.0 : 12.0;
+      r.SetDelayLengths();
+      break;
+  }
+}
+
+// Every mode (and an unknown one) × band filter × noise detection × GainHold × automation mode
+// (and an unknown one), with and without a usable side chain, through irregular blocks and the
+// histories above, with non-finite and overflowing input: the loop's output and every published
+// value equal the plain per-sample arithmetic bit for bit, and so do its states at each history.
+TEST(RideBitExact, EveryCombinationThroughHistoriesThatPartTheStates) {
+  const int frames = 30000;
+  auto main = ride_test::Programme(
+      {{0.12, -30}, {0.1, -200}, {0.08, -10}, {0.15, -56}, {0.1, -24}, {0.06, -47.5}}, 997.0,
+      kRate, frames, 21);
+  auto side = ride_test::Programme({{0.09, -20}, {0.12, -200}, {0.07, -35}, {0.05, -80}}, 440.0,
+                                   kRate, frames, 22);
+  main[777] = std::nan("");
+  main[2222] = INFINITY;
+  side[3333] = -INFINITY;
+  main[4444] = -0.0;
+  for (int n = 13000; n < 13003; ++n) main[n] = 1e300;  // squares overflow: states go non-finite
+  side[21000] = 1e300;
+  const int blockSizes[] = {1, 7, 512, 300, 1024, 2, 64, 4096, 13};
+  const std::pair<int, History> histories[] = {
+      {5000, kSensitivityChange}, {9000, kFilterModeChange}, {15000, kTransportRestart},
+      {19000, kChannelsPart},     {24000, kPreDelayChange},
+  };
+
+  int combination = 0;
+  for (int mode : {0, 1, 2, 5}) {  // Internal, SideChain1, SideChain2, unknown
+    for (int filterMode : {0, 1}) {
+      for (int noise : {0, 1}) {
+        for (int hold : {0, 1}) {
+          for (int automation : {0, 1, 2, 9}) {  // off, write, read, unknown
+            for (bool connected : {true, false}) {
+              ++combination;
+              const std::string name = "mode " + std::to_string(mode) + " filter " +
+                                       std::to_string(filterMode) + " noise " +
+                                       std::to_string(noise) + " hold " + std::to_string(hold) +
+                                       " automation " + std::to_string(automation) +
+                                       (connected ? " side chain" : " no side chain");
+              RideProcessor ride;
+              ride.mMaxPreDelay = 50.0;  // short lines: the histories copy them
+              ride.SizeDelayLines();
+              ride.mMode = mode;
+              ride.mFilterMode = filterMode;
+              ride.mNoiseDetection = noise;
+              ride.mGainHold = hold;
+              ride.mAutomation = automation;
+              ride.mAB = combination % 7 == 0 ? 1 : 0;
+              ride.mVolume = combination % 3 == 0 ? -4.0 : 0.0;
+              ride.mCurrentGain = -2.5;
+              ride.mPreDelay = combination % 2 == 0 ? 5.0 : 0.0;
+              ride.SetDelayLengths();
+              if (combination % 5 == 0) {
+                // The other meter kinds: unweighted, halved, and weighted halved.
+                ride.mDetectorMeterType = kMeterMean;
+                ride.mOutputMeterType = kMeterWeightedMean;
+                ride.mNoiseMeterType = combination % 10 == 0 ? kMeterSum : kMeterShortTerm;
+                ride.InitMetersAndSmoothing(ride.mDspSampleRate);
+              }
+              const int inputs = connected ? 2 : 1;
+
+              auto ref = std::make_unique<Reference>(ride);
+              std::vector<double> mainCopy = main, sideCopy = side;
+              std::vector<double> out(frames), refOut(frames);
+              size_t history = 0;
+              int start = 0;
+              for (int b = 0; start < frames; ++b) {
+                if (history < std::size(histories) && start >= histories[history].first) {
+                  const std::string where = name + " @" + std::to_string(start);
+                  ExpectSameState(ride, *ref, where);
+                  if (HasFatalFailure()) return;
+                  Apply(histories[history].second, ride);
+                  const int open = ref->openSamples, closed = ref->closedSamples;
+                  ref = std::make_unique<Reference>(ride);
+                  ref->openSamples = open;
+                  ref->closedSamples = closed;
+                  ++history;
+                }
+                const int count = std::min(blockSizes[b % std::size(blockSizes)], frames - start);
+                double* in[2] = {mainCopy.data() + start, sideCopy.data() + start};
+                double* outs[1] = {out.data() + start};
+                ride.RideSamples(in, outs, count, inputs, 1);
+                ref->Ride(main.data() + start, side.data() + start, refOut.data() + start, count,
+                          inputs, 1);
+                start += count;
+                const std::string where = name + " @" + std::to_string(start);
+                ASSERT_TRUE(SameBits(ride.mCurrentGain.load(), ref->currentGain)) << where;
+                ASSERT_TRUE(SameBits(ride.mOutputLevel, ref->outputLevel)) << where;
+                ASSERT_TRUE(SameBits(ride.mInputLevel, ref->inputLevel)) << where;
+                ASSERT_TRUE(SameBits(ride.mSmoothedGain, ref->smoothedGain)) << where;
+                ASSERT_TRUE(SameBits(ride.mLastActiveGain, ref->lastActiveGain)) << where;
+                ASSERT_EQ(ride.mRideActive, ref->rideActive) << where;
+              }
+              ExpectSameState(ride, *ref, name + " at the end");
+              if (HasFatalFailure()) return;
+              ASSERT_EQ(std::memcmp(out.data(), refOut.data(), out.size() * sizeof(double)), 0)
+                  << name;
+              if (mode >= kModeInternal && mode <= kModeSideChain2 && automation != 9) {
+                EXPECT_GT(ref->openSamples, 0) << name;
+                EXPECT_GT(ref->closedSamples, 0) << name;
+              }
+            }
+          }
+        }
+      }
     }
   }
 }

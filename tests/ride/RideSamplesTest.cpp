@@ -108,10 +108,10 @@ TEST(RideLoop, GateRoundsTheLevelToATenthOfADecibel) {
     EXPECT_NEAR(gate.LevelDb(), c.levelDb, 1e-9);
     EXPECT_EQ(ride.mRideActive, c.opens ? 1 : 0) << c.levelDb;
     if (c.opens) {
-      // The main meter is silent when the noise meter keys the gate.
-      const double mainLevel = c.noiseMeter ? -144.0 : c.levelDb;
-      EXPECT_NEAR(ride.mLastActiveGain, -18.0 - mainLevel, 1e-9) << c.levelDb;
-      EXPECT_NEAR(ride.mSmoothedGain, 9.0 * (1 - ride.mSmoothing), 1e-12);  // limited to +9
+      // Wanted about +30 dB (or +126 dB: the main meter is silent when the noise meter keys
+      // the gate), taken and held as limited to +9.
+      EXPECT_EQ(ride.mLastActiveGain, 9.0) << c.levelDb;
+      EXPECT_NEAR(ride.mSmoothedGain, 9.0 * (1 - ride.mSmoothing), 1e-12);
     } else {
       EXPECT_EQ(ride.mLastActiveGain, 0.0);
       EXPECT_EQ(ride.mSmoothedGain, 0.0);
@@ -139,15 +139,15 @@ TEST(RideLoop, LimitsTheGainToTheRangeAndSmoothsItWithTheSensitivity) {
   EXPECT_LT(opened, kSecond / 100);
   EXPECT_NEAR(smoothed[opened + 17640 - 1], 8.1, 1e-9);
   EXPECT_NEAR(ride.mSmoothedGain, 9.0, 1e-5);
-  EXPECT_NEAR(ride.mLastActiveGain, 12.0, 0.05);
+  EXPECT_EQ(ride.mLastActiveGain, 9.0);
   EXPECT_NEAR(ride.mCurrentGain.load(), 9.0, 1e-5);
   EXPECT_NEAR(ride.mOutputLevel, -21.0, 0.05);
   EXPECT_NEAR(ride.mInputLevel, -30.0, 0.05);
   EXPECT_EQ(ride.mRideActive, 1);
 }
 
-// With the gate closed the gain goes to IdleGain, or holds the last open-gate wanted gain taken
-// before the range limit; neither is limited to the range.
+// With the gate closed the gain goes to IdleGain, applied as set even outside the range, or holds
+// the last open-gate wanted gain as limited to the range.
 TEST(RideLoop, ClosedGateGoesToTheIdleOrTheHeldGain) {
   struct Case {
     bool loudFirst;  // 2 s at -30 dB before the silence
@@ -156,7 +156,7 @@ TEST(RideLoop, ClosedGateGoesToTheIdleOrTheHeldGain) {
   };
   const Case cases[] = {
       {false, 0, -6.0, 0.0, -6.0},  {false, 1, -6.0, 4.0, 4.0},
-      {true, 1, 0.0, 0.0, 30.05},  // target -18 minus the last level at or above -48.05 dB
+      {true, 1, 0.0, 0.0, 9.0},  // wanted up to +30.05 dB as the level falls to the gate
       {true, 0, 0.0, 0.0, 0.0},     {true, 0, 20.0, 0.0, 20.0},
       {true, 0, -24.0, 0.0, -24.0},
   };
@@ -196,13 +196,13 @@ TEST(RideLoop, ModesAndSideChain) {
     Connection connection;
     double mainDb, sideDb;
     int active;
-    double wanted;  // dB, `mLastActiveGain`, before the ±24 dB range
+    double wanted;  // dB, `mLastActiveGain`, limited to the ±24 dB range
     double gain;    // dB, the smoothed gain after 3 s
   };
   const Case cases[] = {
       {kModeInternal, {2, 1}, -30, -10, 1, 12, 12},  // the side chain is ignored
       {kModeInternal, {2, 1}, silent, -10, 0, 0, 0},
-      {kModeSideChain1, {2, 1}, silent, -20, 1, 126, 24},  // target minus -144 dB, limited
+      {kModeSideChain1, {2, 1}, silent, -20, 1, 24, 24},  // target minus -144 dB, limited
       {kModeSideChain1, {2, 1}, -30, silent, 0, 0, 0},
       {kModeSideChain1, {1, 1}, -30, -20, 1, 12, 12},  // no side chain: the main input keys
       {kModeSideChain2, {2, 1}, -30, -25, 1, 5, 5},    // side minus main
@@ -355,6 +355,115 @@ TEST(RideLoop, AutomationReadAppliesTheHostGain) {
     EXPECT_NE(t.smoothed.back(), 0.0);  // the smoothing runs on
     if (c.automation != kAutomationRead) {
       EXPECT_GT(open, kSecond / 2);  // the live, undelayed gate state
+    }
+  }
+}
+
+// A closed gate holds the last wanted gain as limited, whatever the programme's level was when
+// the key stopped: a side chain that stops over a silent programme (wanted +126 dB), a programme
+// that fades through the gate (about +30 dB) or a loud programme whose key stops (-12 dB), each
+// against its range.
+TEST(RideLoop, HeldGainStaysInTheRange) {
+  const double silent = -200.0;
+  struct Case {
+    const char* name;
+    int mode;
+    double mainDb, mainSeconds, sideDb;  // the side chain for 2 s; 5 s in all
+    double rangeMin, rangeMax, held;
+  };
+  const Case cases[] = {
+      {"key over silence", kModeSideChain1, silent, 0, -20, -9, 9, 9},
+      {"key over silence, uneven range", kModeSideChain1, silent, 0, -20, -4, 6, 6},
+      {"loud programme, key stops", kModeSideChain1, -6, 5, -20, -4, 6, -4},
+      {"quiet pause", kModeInternal, -47, 2, silent, -9, 9, 9},
+      {"quiet pause, uneven range", kModeInternal, -47, 2, silent, -3, 2, 2},
+  };
+  auto signal = [](double db, double seconds) {
+    const int on = static_cast<int>(seconds * kSecond);
+    const auto tone = db <= -144.0 ? Silence(on)
+                                   : Sine(SineAmplitudeForLevel(db, kRate), 997.0, kRate, on);
+    return Concat(tone, Silence(5 * kSecond - on));
+  };
+  for (const Case& c : cases) {
+    RideProcessor ride;
+    ride.mMode = c.mode;
+    ride.mGainHold = 1;
+    ride.mRangeMin = c.rangeMin;
+    ride.mRangeMax = c.rangeMax;
+    const auto main = signal(c.mainDb, c.mainSeconds);
+    const auto out = RideAll(ride, main, signal(c.sideDb, 2), 512, {},
+                             [&](const RideProcessor& r, int n) {
+                               ASSERT_GE(r.mLastActiveGain, c.rangeMin) << c.name << " @" << n;
+                               ASSERT_LE(r.mLastActiveGain, c.rangeMax) << c.name << " @" << n;
+                               ASSERT_GE(r.mSmoothedGain, c.rangeMin) << c.name << " @" << n;
+                               ASSERT_LE(r.mSmoothedGain, c.rangeMax) << c.name << " @" << n;
+                             });
+    EXPECT_EQ(ride.mRideActive, 0) << c.name;
+    EXPECT_EQ(ride.mLastActiveGain, c.held) << c.name;
+    EXPECT_NEAR(ride.mSmoothedGain, c.held, 1e-6) << c.name;
+    const double limit = DbToLinear(c.rangeMax) * (1 + 1e-12);
+    for (size_t n = 0; n < out.size(); ++n) {
+      ASSERT_LE(std::fabs(out[n]), std::fabs(main[n]) * limit) << c.name << " @" << n;
+    }
+  }
+}
+
+// A band corner at or above the highest stable one (16 and 22 kHz at low rates) is designed
+// there: the ride's output and levels stay finite, and once the corners come back to 300/3400 Hz
+// the ride works as if nothing had happened. A filter or meter state that has become NaN (as an
+// overflow leaves it) is cleared at the next block, and the ride recovers the same way.
+TEST(RideLoop, BandCornersNearNyquistAndNonFiniteStatesRecover) {
+  struct Case {
+    double rate, lowCut, highCut;
+    bool poisoned;  // every filter and meter state NaN before the corners come back
+  };
+  const Case cases[] = {
+      {8000.0, 16000.0, 22000.0, false},  {22050.0, 16000.0, 22000.0, false},
+      {44100.0, 16000.0, 22000.0, false}, {8000.0, 22000.0, 22000.0, false},
+      {44100.0, 300.0, 3400.0, true},
+  };
+  for (const Case& c : cases) {
+    for (int gainHold : {0, 1}) {
+      const std::string label = std::to_string(c.rate) + " Hz, corners " +
+                                std::to_string(c.lowCut) + "/" + std::to_string(c.highCut) +
+                                (gainHold ? ", hold" : "");
+      RideProcessor ride(c.rate);
+      ride.mFilterMode = 1;
+      ride.mGainHold = gainHold;
+      ride.mLowCut = c.lowCut;
+      ride.mHighCut = c.highCut;
+      ride.DesignHighPassSections();
+      ride.DesignLowPassSections();
+      for (const Biquad& section : ride.mFilters) {
+        ASSERT_LT(std::fabs(section.a2n), 1.0) << label << ": poles inside the unit circle";
+      }
+      const int second = static_cast<int>(c.rate);
+      const auto loud =
+          RideAll(ride, Programme({{1.0, -6}}, 0.37 * c.rate, c.rate, 2 * second, 5));
+      for (size_t n = 0; n < loud.size(); ++n) {
+        ASSERT_TRUE(std::isfinite(loud[n])) << label << " @" << n;
+      }
+      ASSERT_TRUE(std::isfinite(ride.mOutputLevel)) << label;
+      ASSERT_TRUE(std::isfinite(ride.mInputLevel)) << label;
+      if (c.poisoned) {
+        for (Biquad& section : ride.mFilters) section.y1 = std::nan("");
+        for (LoudnessMeter* meter : {&ride.mMainMeter, &ride.mSideMeter, &ride.mNoiseMeter,
+                                     &ride.mOutputMeter, &ride.mDelayedMeter}) {
+          meter->ms = std::nan("");
+          meter->stages[3].x2 = std::nan("");
+        }
+      }
+
+      ride.mLowCut = 300.0;
+      ride.mHighCut = 3400.0;
+      ride.DesignHighPassSections();
+      ride.DesignLowPassSections();
+      const auto quiet = Sine(SineAmplitudeForLevel(-30.0, c.rate), 997.0, c.rate, 3 * second);
+      const auto out = RideAll(ride, quiet);
+      EXPECT_EQ(ride.mRideActive, 1) << label;
+      EXPECT_NEAR(ride.mSmoothedGain, 9.0, 0.01) << label;
+      EXPECT_NEAR(ride.mInputLevel, -30.0, 1.0) << label;
+      EXPECT_NEAR(out.back() / quiet.back(), DbToLinear(ride.mSmoothedGain), 1e-3) << label;
     }
   }
 }
