@@ -181,7 +181,6 @@ void Ride(HostDriver& driver, GridSignal signal, float mainScale, float sideScal
 }
 
 TEST_F(RenderGridTest, AHeldGainStaysInsideTheRange) {
-  GTEST_SKIP() << "pending-fix: a closed gate holds the wanted gain before the range limit";
   // SideChain1: the key opens the gate over a silent programme, then stops. Internal: a quiet
   // programme just above the gate, then a pause. Either way the gate closes on a wanted gain
   // far above the range, and the held gain must be the limited one.
@@ -212,7 +211,6 @@ TEST_F(RenderGridTest, AHeldGainStaysInsideTheRange) {
 }
 
 TEST_F(RenderGridTest, BandCornersAtOrAboveNyquistKeepTheOutputFiniteAndTheRideRecovers) {
-  GTEST_SKIP() << "pending-fix: a band corner at or above Nyquist breaks the ride for good";
   for (int rate : {8000, 22050, 44100}) {
     const std::string where = std::to_string(rate) + " Hz";
     HostDriver driver(rate);

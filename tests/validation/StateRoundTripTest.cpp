@@ -101,7 +101,6 @@ TEST_F(StateRoundTripTest, TheDefaultsOffTheHostGridComeBackAndSaveToTheSameByte
 }
 
 TEST_F(StateRoundTripTest, AnyRecordLeavesBothPairsInOrderAndRestoresTheSameWhenRepeated) {
-  GTEST_SKIP() << "pending-fix: restoring crossed pairs alternates between the two orders";
   std::mt19937 random(8);
   HostDriver driver(44100);
   const std::vector<uint8_t> blank = driver.Save();
