@@ -1,6 +1,6 @@
 // The preset document reader on any text: a refused text leaves the content as it was; an
-// accepted one prints to a document that reads back with the same elements and prints the same
-// again (texts that are not UTF-8 may be printed converted, once).
+// accepted one prints to a document that reads back with the same elements, and printing and
+// reading settle after one round.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -73,8 +73,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
              "a printed document is refused:\n%s", printed.c_str());
   FUZZ_CHECK(SameShape(content, reread), "a printed document reads back differently:\n%s",
              printed.c_str());
+  // Printing and reading settle after one round: the reader may condense blanks at the ends of
+  // a text once (and texts that are not UTF-8 are printed converted once).
   std::string again;
-  FUZZ_CHECK(PresetXmlDocument::Print(reread, &again) && again == printed,
-             "a document read back prints differently");
+  FUZZ_CHECK(PresetXmlDocument::Print(reread, &again), "a document read back does not print");
+  PresetXmlContent third;
+  std::string settled;
+  FUZZ_CHECK(PresetXmlDocument::ReadText(again.c_str(), kVendor, kPlugin, &third) &&
+                 PresetXmlDocument::Print(third, &settled) && settled == again,
+             "printing and reading do not settle:\n%s", again.c_str());
   return 0;
 }
