@@ -170,12 +170,22 @@ void IPlugRTAS::BypassHostAudio(float** inputs, float** outputs, int frames) {
 
 void IPlugRTAS::RenderHostBlock(float** inputs, float** outputs, int frames, bool processed) {
   WDL_MutexLock lock(&mPlugMutex);
+  SilenceInputsDisconnectedSinceLastBlock();
   BindFloatInputs(0, NInChannels(), inputs, frames);
   BindFloatOutputs(0, NOutChannels(), outputs);
   if (processed)
     RenderProcessedToFloat(frames);
   else
     RenderBypassedToFloat(frames);
+}
+
+void IPlugRTAS::SilenceInputsDisconnectedSinceLastBlock() {
+  // The host's notice that clears the buffers can come a block after the library stopped passing
+  // the side chain; until it does, the side input's scratch still holds the last block it heard.
+  int connected = 0;
+  while (connected < NInChannels() && IsInputConnected(connected)) ++connected;
+  for (int i = connected; i < mInputsHeardLastBlock; ++i) mInputs.Get(i)->mScratch.Zero();
+  mInputsHeardLastBlock = connected;
 }
 
 void IPlugRTAS::SetParamFromHost(int index) {

@@ -112,4 +112,10 @@ class IPlugRTAS : public IPlugBase {
    * without a control there. */
   CPluginControl* HostControlOfParam(int index) const;
   void RenderHostBlock(float** inputs, float** outputs, int frames, bool processed);
+  /** Zeroes the scratch of every input the last block converted host samples into and this block
+   * leaves disconnected. [audio thread, plug-in mutex held] */
+  void SilenceInputsDisconnectedSinceLastBlock();
+
+  /** How many inputs, from the first, the last rendered block had connected. [plug-in mutex] */
+  int mInputsHeardLastBlock = 0;
 };

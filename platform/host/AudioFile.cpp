@@ -264,6 +264,7 @@ AudioFileWriter::~AudioFileWriter() {
 bool AudioFileWriter::Open(int descriptor, const std::string& name, int rate, AudioFormat format,
                            std::string* error) {
   mName = name;
+  mDescriptor = descriptor;
   mFormat = format;
   mPcmBits = format.IsPcm() ? SampleEntry(format.mSample).mBits : 0;
   mClipped = 0;
@@ -334,6 +335,12 @@ bool AudioFileWriter::Close(std::string* error) {
     *error = "cannot write '" + mName + "': " + why;
     return false;
   }
+  // libsndfile keeps the RF64 header only for a file too long for a WAV header.
+  char tag[4] = {};
+  if (mFormat.mContainer == AudioContainer::kWav &&
+      ::pread(mDescriptor, tag, sizeof tag, 0) == ssize_t(sizeof tag) &&
+      std::memcmp(tag, "RF64", 4) == 0)
+    mFormat.mContainer = AudioContainer::kRf64;
   return true;
 }
 

@@ -113,6 +113,8 @@ class AudioFileWriter {
   bool Close(std::string* error);
   /** PCM samples limited to full scale so far. */
   int64_t ClippedSamples() const { return mClipped; }
+  /** The format as written: after Close, a WAV file that grew past 4 GiB says RF64. */
+  AudioFormat Written() const { return mFormat; }
 
   /** The whole file at once, replacing path only when complete (for the demo and the tests). */
   static bool WriteFile(const std::string& path, const std::vector<float>& samples, int rate,
@@ -120,6 +122,7 @@ class AudioFileWriter {
 
  private:
   SNDFILE* mFile = nullptr;
+  int mDescriptor = -1;
   std::string mName;
   AudioFormat mFormat;
   int mPcmBits = 0;

@@ -311,7 +311,7 @@ void PrintSummary(const RideReport& report, const Inputs& inputs, const OutputSt
   if (report.mFormat.IsPcm())
     std::printf("  clipped          %lld samples limited to full scale\n",
                 static_cast<long long>(output.mWriter.ClippedSamples()));
-  std::printf("  wrote %s (%s)\n", report.mOutput.c_str(), report.mFormat.Name().c_str());
+  std::printf("  wrote %s (%s)\n", report.mOutput.c_str(), output.mWriter.Written().Name().c_str());
 }
 
 // Inserts one instance of the loaded bundle, rides the inputs through it, writes and reports;

@@ -123,6 +123,47 @@ TEST_F(HostEndToEndTest, RidesAFileTowardTheTargetInTheInputsFormat) {
   EXPECT_EQ(editor.width, 1008);
   EXPECT_EQ(editor.height, 584);
   EXPECT_GT(editor.Colours(), 8);
+
+  // Controls at their places in the layout, against the artwork they draw: the backdrop where no
+  // control lies, and switches showing their off frame (the upper 28 x 20) or their on frame.
+  const Picture backplane = ReadPng(std::string(MALVOREN_RESOURCE_DIR) + "/backplane.png");
+  const Picture button = ReadPng(std::string(MALVOREN_RESOURCE_DIR) + "/ob_button.png");
+  struct Probe {
+    const char* what;
+    int x, y;
+    const Picture* artwork;
+    int artX, artY;
+  };
+  const Probe probes[] = {
+      {"backdrop", 5, 570, &backplane, 5, 570},
+      {"AB switch, off", 692 + 14, 33 + 10, &button, 14, 10},
+      {"gain hold switch, off", 636 + 14, 33 + 10, &button, 14, 10},
+      {"input curve switch, on", 928 + 14, 216 + 10, &button, 14, 30},
+      {"screen switch, on", 928 + 14, 432 + 10, &button, 14, 30},
+  };
+  for (const Probe& p : probes)
+    EXPECT_EQ(editor.At(p.x, p.y), p.artwork->At(p.artX, p.artY)) << p.what;
+
+  // The scope's plot, seen through its plane and front plate: the target line (-20 dB) and the
+  // range-minimum line (-9 dB) run across it as a white row over a green or a red one, 11 dB
+  // apart on a plot of 326 pixels for 120 dB; the curves may cross them here and there.
+  constexpr int kPlotLeft = 162, kPlotRight = 878, kPlotTop = 222, kPlotBottom = 548;
+  auto share = [&](int y, uint32_t colour) {
+    int count = 0;
+    for (int x = kPlotLeft; x < kPlotRight; ++x) count += editor.At(x, y) == colour;
+    return static_cast<double>(count) / (kPlotRight - kPlotLeft);
+  };
+  auto referenceRows = [&](uint32_t colour) {
+    std::vector<int> rows;
+    for (int y = kPlotTop + 1; y < kPlotBottom; ++y)
+      if (share(y, colour) > 0.75 && share(y - 1, 0xFFFFFF) > 0.75) rows.push_back(y);
+    return rows;
+  };
+  const std::vector<int> target = referenceRows(0x00FF00);
+  const std::vector<int> rangeMin = referenceRows(0xFF0000);
+  ASSERT_EQ(target.size(), 1u);
+  ASSERT_EQ(rangeMin.size(), 1u);
+  EXPECT_NEAR(target[0] - rangeMin[0], 11 * 326.0 / 120, 1.0);
 }
 
 TEST_F(HostEndToEndTest, CompensatesTheLatencyItReports) {
