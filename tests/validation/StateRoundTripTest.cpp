@@ -93,8 +93,6 @@ TEST_F(StateRoundTripTest, ASavedStateComesBackAfterEveryParameterMovedAndSavesT
 }
 
 TEST_F(StateRoundTripTest, TheDefaultsOffTheHostGridComeBackAndSaveToTheSameBytes) {
-  GTEST_SKIP() << "pending-fix: a restore pushes every value through its host control, whose echo "
-                  "moves a value off the host grid";
   std::mt19937 random(22);
   HostDriver driver(48000);
   ExpectSavedStateComesBack(driver, random, "defaults");
