@@ -11,6 +11,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   # tests only: a reference loudness meter, and the locale data for a comma-decimal locale
   libebur128-dev locales
+  # the fuzz targets: clang and its fuzzer runtime
+  clang libclang-rt-14-dev
 )
 
 missing=()
