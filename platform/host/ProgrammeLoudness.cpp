@@ -36,6 +36,23 @@ KWeightingSection HighPassFor(double rate) {
   return SectionOf(1.0, -2.0, 1.0, 2.0 * (k * k - 1.0) / a0, (1.0 - k / q + k * k) / a0);
 }
 
+}  // namespace
+
+// The two filter pairs need more vector registers than the baseline instruction set has; where
+// the processor has more (and three-operand forms), a copy built for it keeps the filters' state
+// in registers. Every operation stays the same, so the results are the same to the bit.
+#if defined(__x86_64__) && defined(__has_attribute)
+#if __has_attribute(target_clones) && !defined(__SANITIZE_ADDRESS__)
+#define MALVOREN_WIDER_REGISTERS \
+  __attribute__((target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default")))
+#endif
+#endif
+#if !defined(MALVOREN_WIDER_REGISTERS)
+#define MALVOREN_WIDER_REGISTERS
+#endif
+
+namespace {
+
 double LoudnessOf(double meanSquare) { return -0.691 + 10.0 * std::log10(meanSquare); }
 
 // The mean square of a loudness in LUFS.
@@ -95,6 +112,7 @@ void ProgrammeLoudness::Add(const float* samples, size_t count) {
   mInStep = inStep;
 }
 
+MALVOREN_WIDER_REGISTERS
 void ProgrammeLoudness::AddBoth(ProgrammeLoudness& first, const float* a, ProgrammeLoudness& second,
                                 const float* b, size_t count) {
   if (first.mStep == 0 || first.mStep != second.mStep || first.mInStep != second.mInStep) {
