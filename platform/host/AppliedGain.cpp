@@ -10,32 +10,35 @@ AppliedGain::AppliedGain(int rate)
 void AppliedGain::Add(const float* input, const float* output, size_t count) {
   while (count > 0) {
     // Up to the end of the window, without a test per sample.
-    const size_t run = std::min(count, mWindow - mInWindow);
+    const size_t run = std::min(count, Room());
     double inSum = mInSum, outSum = mOutSum;
     for (size_t i = 0; i < run; ++i) {
       inSum += double(input[i]) * input[i];
       outSum += double(output[i]) * output[i];
     }
+    mInSum = inSum;
+    mOutSum = outSum;
     input += run;
     output += run;
     count -= run;
-    mInWindow += run;
-    if (mInWindow < mWindow) {
-      mInSum = inSum;
-      mOutSum = outSum;
-      break;
-    }
-    mInSum = mOutSum = 0.0;
-    mInWindow = 0;
-    if (inSum / double(mWindow) < mQuiet) continue;
-    // A silent output window gives the floor of the dB scale, not minus infinity.
-    const double gainDb = 10.0 * std::log10(std::max(outSum, 1e-30) / inSum);
-    if (!mRange.mValid) {
-      mRange = GainRange{true, gainDb, gainDb};
-    } else {
-      mRange.mMinDb = std::min(mRange.mMinDb, gainDb);
-      mRange.mMaxDb = std::max(mRange.mMaxDb, gainDb);
-    }
+    Advance(run);
+  }
+}
+
+void AppliedGain::Advance(size_t count) {
+  mInWindow += count;
+  if (mInWindow < mWindow) return;
+  const double inSum = mInSum, outSum = mOutSum;
+  mInSum = mOutSum = 0.0;
+  mInWindow = 0;
+  if (inSum / double(mWindow) < mQuiet) return;
+  // A silent output window gives the floor of the dB scale, not minus infinity.
+  const double gainDb = 10.0 * std::log10(std::max(outSum, 1e-30) / inSum);
+  if (!mRange.mValid) {
+    mRange = GainRange{true, gainDb, gainDb};
+  } else {
+    mRange.mMinDb = std::min(mRange.mMinDb, gainDb);
+    mRange.mMaxDb = std::max(mRange.mMaxDb, gainDb);
   }
 }
 

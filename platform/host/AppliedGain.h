@@ -26,6 +26,15 @@ class AppliedGain {
   explicit AppliedGain(int rate);
   /** Takes the next count samples of the input and of the output made from it. */
   void Add(const float* input, const float* output, size_t count);
+  /**
+   * For a caller that sums the squares itself, in a pass it makes anyway: the samples left in the
+   * current window, the window's running sums of the input's and the output's squares (to be added
+   * to one by one, in order), and Advance by the samples so added, at most Room().
+   */
+  size_t Room() const { return mWindow - mInWindow; }
+  double& InSum() { return mInSum; }
+  double& OutSum() { return mOutSum; }
+  void Advance(size_t count);
   /** What was found in the complete windows so far. */
   GainRange Range() const { return mRange; }
 

@@ -114,10 +114,15 @@ void ProgrammeLoudness::Add(const float* samples, size_t count) {
 
 MALVOREN_WIDER_REGISTERS
 void ProgrammeLoudness::AddBoth(ProgrammeLoudness& first, const float* a, ProgrammeLoudness& second,
-                                const float* b, size_t count) {
+                                const float* b, size_t count, double* aSquares,
+                                double* bSquares) {
   if (first.mStep == 0 || first.mStep != second.mStep || first.mInStep != second.mInStep) {
     first.Add(a, count);
     second.Add(b, count);
+    for (size_t i = 0; i < count && aSquares && bSquares; ++i) {
+      *aSquares += double(a[i]) * a[i];
+      *bSquares += double(b[i]) * b[i];
+    }
     return;
   }
   // The two programmes in the two lanes of one vector: every operation is KWeightingSection::Run's,
@@ -147,10 +152,14 @@ void ProgrammeLoudness::AddBoth(ProgrammeLoudness& first, const float* a, Progra
   Pair shelf = pairOf(first.mShelf, second.mShelf);
   Pair highPass = pairOf(first.mHighPass, second.mHighPass);
   Double2 sum = {first.mSum, second.mSum};
+  const bool squaring = aSquares && bSquares;
+  Double2 squares = squaring ? Double2{*aSquares, *bSquares} : Double2{0.0, 0.0};
   size_t inStep = first.mInStep;
   const size_t step = first.mStep;
   for (size_t i = 0; i < count; ++i) {
-    const Double2 weighted = highPass.Run(shelf.Run(Double2{double(a[i]), double(b[i])}));
+    const Double2 x = {double(a[i]), double(b[i])};
+    squares += x * x;
+    const Double2 weighted = highPass.Run(shelf.Run(x));
     sum += weighted * weighted;
     if (++inStep == step) {
       first.mSteps.push_back(sum[0] / double(step));
@@ -166,6 +175,10 @@ void ProgrammeLoudness::AddBoth(ProgrammeLoudness& first, const float* a, Progra
   first.mSum = sum[0];
   second.mSum = sum[1];
   first.mInStep = second.mInStep = inStep;
+  if (squaring) {
+    *aSquares = squares[0];
+    *bSquares = squares[1];
+  }
 }
 
 double ProgrammeLoudness::Integrated() const {

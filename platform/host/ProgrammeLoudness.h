@@ -38,10 +38,13 @@ class ProgrammeLoudness {
   void Add(const float* samples, size_t count);
   /**
    * first.Add(a, count) and second.Add(b, count) in one pass, the same to the bit and faster: the
-   * two programmes' filters run side by side. Both measure at the same rate.
+   * two programmes' filters run side by side. Both measure at the same rate. Given aSquares and
+   * bSquares, the squares of a's and of b's samples are also added to them, one by one in order,
+   * in the same pass (for a level measured beside the loudness).
    */
   static void AddBoth(ProgrammeLoudness& first, const float* a, ProgrammeLoudness& second,
-                      const float* b, size_t count);
+                      const float* b, size_t count, double* aSquares = nullptr,
+                      double* bSquares = nullptr);
 
   /**
    * Integrated loudness in LUFS of what was added, or kSilent: 400 ms blocks overlapping by 75 %,

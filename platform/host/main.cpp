@@ -202,9 +202,17 @@ struct OutputStage {
     const float* input = mPending.Take(count);
     if (!mError.empty()) return;
     if (!mWriter.Write(samples, count, &mError)) return;
-    ProgrammeLoudness::AddBoth(mInputLoudness, input, mLoudness, samples, count);
     mPeak.Add(samples, count);
-    mGain.Add(input, samples, count);
+    // The applied gain's sums in the loudness filters' pass, window by window.
+    while (count > 0) {
+      const size_t run = std::min(count, mGain.Room());
+      ProgrammeLoudness::AddBoth(mInputLoudness, input, mLoudness, samples, run, &mGain.InSum(),
+                                 &mGain.OutSum());
+      mGain.Advance(run);
+      input += run;
+      samples += run;
+      count -= run;
+    }
   }
 };
 

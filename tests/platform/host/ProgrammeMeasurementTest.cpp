@@ -155,6 +155,47 @@ TEST(AppliedGainTest, ReadsTheGainFromOutputAgainstInputAndSkipsQuietWindows) {
   EXPECT_FALSE(AppliedGain::Measure(std::vector<float>(rate, 0.0f), output, rate).mValid);
 }
 
+TEST(AppliedGainTest, SummedInTheLoudnessPassGivesWhatItGivesAlone) {
+  const int rate = 44100;
+  const std::vector<float> input = DemoProgramme::Speech(rate, 6.0);
+  std::vector<float> output(input.size());
+  for (size_t i = 0; i < input.size(); ++i)
+    output[i] = float(input[i] * (0.5 + 1.5 * double(i) / double(input.size())));
+  const GainRange alone = AppliedGain::Measure(input, output, rate);
+  ASSERT_TRUE(alone.mValid);
+  struct Case {
+    size_t piece;
+    size_t lead;  // samples the first programme measured before, so the two are out of step
+  } cases[] = {{3001, 0}, {512, 0}, {3001, 100}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "pieces of " << c.piece << ", lead " << c.lead);
+    ProgrammeLoudness first(rate), second(rate), firstAlone(rate), secondAlone(rate);
+    const std::vector<float> lead(c.lead, 0.25f);
+    first.Add(lead.data(), lead.size());
+    firstAlone.Add(lead.data(), lead.size());
+    AppliedGain gain(rate);
+    for (size_t at = 0; at < input.size(); at += c.piece) {
+      size_t count = std::min(c.piece, input.size() - at);
+      for (size_t from = at; count > 0;) {
+        const size_t run = std::min(count, gain.Room());
+        ProgrammeLoudness::AddBoth(first, input.data() + from, second, output.data() + from, run,
+                                   &gain.InSum(), &gain.OutSum());
+        gain.Advance(run);
+        from += run;
+        count -= run;
+      }
+    }
+    firstAlone.Add(input.data(), input.size());
+    secondAlone.Add(output.data(), output.size());
+    const GainRange fused = gain.Range();
+    EXPECT_TRUE(fused.mValid);
+    EXPECT_EQ(fused.mMinDb, alone.mMinDb);
+    EXPECT_EQ(fused.mMaxDb, alone.mMaxDb);
+    EXPECT_EQ(first.Integrated(), firstAlone.Integrated());
+    EXPECT_EQ(second.Integrated(), secondAlone.Integrated());
+  }
+}
+
 TEST(DemoProgrammeTest, IsTheSameEveryTimeWithPhrasesAndPausesBelowFullScale) {
   const int rate = 48000;
   const std::vector<float> speech = DemoProgramme::Speech(rate, 20.0);
