@@ -12,9 +12,27 @@
 
 namespace {
 
-// std::isfinite by the exponent's bits, without a branch, so the loops over a block vectorize.
+// std::isfinite by the exponent's bits.
 inline bool IsFinite(float value) {
   return (std::bit_cast<uint32_t>(value) & 0x7f800000u) != 0x7f800000u;
+}
+
+// The samples among count that are not finite numbers, four at a time: nearly every block has
+// none, and then it is copied as it is.
+size_t CountNonFinite(const float* samples, size_t count) {
+  using Uint4 = uint32_t __attribute__((vector_size(16)));
+  const Uint4 exponent = {0x7f800000u, 0x7f800000u, 0x7f800000u, 0x7f800000u};
+  Uint4 found = {0, 0, 0, 0};
+  size_t i = 0;
+  for (; i + 4 <= count; i += 4) {
+    Uint4 four;
+    std::memcpy(&four, samples + i, sizeof four);
+    // A lane's comparison is all ones where the exponent is: subtracting it counts one.
+    found -= reinterpret_cast<Uint4>((four & exponent) == exponent);
+  }
+  size_t total = size_t(found[0]) + found[1] + found[2] + found[3];
+  for (; i < count; ++i) total += !IsFinite(samples[i]);
+  return total;
 }
 
 // Interleaved samples read at once, whatever the channel count.
@@ -243,13 +261,14 @@ size_t AudioFileReader::Read(float* out, size_t frames) {
       float* into = out + done;
       const size_t all = frames - done;
       got = sf_readf_float(mFile, into, static_cast<sf_count_t>(all));
-      int64_t replaced = 0;
-      for (sf_count_t i = 0; i < got; ++i) {
-        const bool finite = IsFinite(into[i]);
-        replaced += !finite;
-        into[i] = finite ? into[i] : 0.0f;
+      if (got > 0 && CountNonFinite(into, size_t(got)) > 0) {
+        for (sf_count_t i = 0; i < got; ++i) {
+          if (!IsFinite(into[i])) {
+            into[i] = 0.0f;
+            ++mReplaced;
+          }
+        }
       }
-      mReplaced += replaced;
     } else {
       got = sf_readf_float(mFile, mInterleavedFloat.data(), static_cast<sf_count_t>(want));
       for (sf_count_t i = 0; i < got; ++i) {
@@ -337,7 +356,10 @@ bool AudioFileWriter::Write(const float* samples, size_t frames, std::string* er
       }
     } else {
       float* into = mFloats.data() + mHeld;
-      for (size_t i = 0; i < run; ++i) into[i] = IsFinite(samples[i]) ? samples[i] : 0.0f;
+      if (CountNonFinite(samples, run) == 0)
+        std::memcpy(into, samples, run * sizeof(float));
+      else
+        for (size_t i = 0; i < run; ++i) into[i] = IsFinite(samples[i]) ? samples[i] : 0.0f;
     }
     mHeld += run;
     samples += run;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -198,6 +199,37 @@ TEST(AudioFileTest, FloatSamplesThatAreNotNumbersReadAsSilenceAndAreCounted) {
   ASSERT_TRUE(ParseWholeAudioFile(Riff({FormatChunk(f), Chunk("data", data, 16)}), &audio, &error));
   EXPECT_EQ(audio.mSamples, (std::vector<float>{0.5f, 0.0f, 0.0f, -0.25f}));
   EXPECT_EQ(audio.mReplacedSamples, 2);
+}
+
+TEST(AudioFileTest, ANonNumberIsFoundWhereverItFallsInABlock) {
+  // Blocks are checked several samples at a time: every position in a group, and past the last
+  // whole group, read and write it as silence and leave its neighbours alone.
+  ScratchFolder folder("audio_file_test");
+  const float kinds[] = {std::numeric_limits<float>::infinity(),
+                         -std::numeric_limits<float>::infinity(),
+                         std::numeric_limits<float>::quiet_NaN(), std::bit_cast<float>(0xffc12345u)};
+  const size_t length = 13;
+  for (size_t at = 0; at < length; ++at) {
+    SCOPED_TRACE(testing::Message() << "at " << at);
+    std::vector<float> samples(length), expected(length);
+    for (size_t i = 0; i < length; ++i) samples[i] = expected[i] = 0.0625f * float(i + 1);
+    samples[at] = kinds[at % std::size(kinds)];
+    expected[at] = 0.0f;
+    std::vector<uint8_t> data;
+    for (float v : samples) U32(&data, std::bit_cast<uint32_t>(v));
+    FormatSpec f;
+    f.tag = 3;
+    f.blockAlign = 4;
+    f.bits = 32;
+    AudioFileContents audio;
+    std::string error;
+    const auto size = static_cast<uint32_t>(data.size());
+    ASSERT_TRUE(ParseWholeAudioFile(Riff({FormatChunk(f), Chunk("data", data, size)}), &audio,
+                                    &error));
+    EXPECT_EQ(audio.mSamples, expected);
+    EXPECT_EQ(audio.mReplacedSamples, 1);
+    EXPECT_EQ(RoundTrip(folder, samples, 44100, AudioFormat()).mSamples, expected);
+  }
 }
 
 TEST(AudioFileTest, ReadsInPiecesOfAnySize) {
