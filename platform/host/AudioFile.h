@@ -121,12 +121,16 @@ class AudioFileWriter {
                         AudioFormat format, std::string* error, int64_t* clipped = nullptr);
 
  private:
+  /** An 8-bit AIFF of an odd length: the frame count and sound chunk size libsndfile wrote. */
+  bool MendOddByteAiff(std::string* error);
+
   SNDFILE* mFile = nullptr;
   int mDescriptor = -1;
   std::string mName;
   AudioFormat mFormat;
   int mPcmBits = 0;
   int64_t mClipped = 0;
+  int64_t mFrames = 0;  // written so far
   std::vector<int32_t> mPcm;
   std::vector<float> mFloats;
 };
