@@ -305,6 +305,7 @@ bool AudioFileWriter::Open(int descriptor, const std::string& name, int rate, Au
   mFormat = format;
   mPcmBits = format.IsPcm() ? SampleEntry(format.mSample).mBits : 0;
   mClipped = 0;
+  mFrames = 0;
   mHeld = 0;
   if (mPcmBits > 0)
     mPcm.resize(kWriteFrames);
@@ -379,6 +380,7 @@ bool AudioFileWriter::Flush(std::string* error) {
     *error = "cannot write '" + mName + "': " + sf_strerror(mFile);
     return false;
   }
+  mFrames += written;
   return true;
 }
 
@@ -404,7 +406,50 @@ bool AudioFileWriter::Close(std::string* error) {
       ::pread(mDescriptor, tag, sizeof tag, 0) == ssize_t(sizeof tag) &&
       std::memcmp(tag, "RF64", 4) == 0)
     mFormat.mContainer = AudioContainer::kRf64;
+  if (mFormat.mContainer == AudioContainer::kAiff && mFormat.mSample == AudioSampleFormat::kPcm8 &&
+      mFrames % 2 == 1 && !MendOddByteAiff(error))
+    return false;
   return true;
+}
+
+namespace {
+
+uint32_t BigEndian32(const unsigned char* bytes) {
+  return uint32_t{bytes[0]} << 24 | uint32_t{bytes[1]} << 16 | uint32_t{bytes[2]} << 8 | bytes[3];
+}
+
+void StoreBigEndian32(unsigned char* bytes, uint32_t value) {
+  for (int i = 0; i < 4; ++i) bytes[i] = static_cast<unsigned char>(value >> (24 - 8 * i));
+}
+
+}  // namespace
+
+bool AudioFileWriter::MendOddByteAiff(std::string* error) {
+  // libsndfile counts the pad byte that ends an odd-length sound chunk as one more frame, in the
+  // frame count and in the sound chunk's size, so every reader finds a frame of silence at the
+  // end. Both fields are put right here; a header that already says the right length is left.
+  const uint32_t frames = static_cast<uint32_t>(mFrames);
+  unsigned char form[12];
+  if (::pread(mDescriptor, form, sizeof form, 0) != ssize_t(sizeof form)) return true;
+  const off_t end = 8 + off_t{BigEndian32(form + 4)};
+  off_t at = 12;
+  bool mended = true;
+  while (at + 8 <= end) {
+    unsigned char chunk[14];
+    if (::pread(mDescriptor, chunk, sizeof chunk, at) < 8) break;
+    const uint32_t size = BigEndian32(chunk + 4);
+    unsigned char field[4];
+    if (std::memcmp(chunk, "COMM", 4) == 0 && BigEndian32(chunk + 10) == frames + 1) {
+      StoreBigEndian32(field, frames);
+      mended = mended && ::pwrite(mDescriptor, field, 4, at + 10) == 4;
+    } else if (std::memcmp(chunk, "SSND", 4) == 0 && size == 8 + frames + 1) {
+      StoreBigEndian32(field, size - 1);
+      mended = mended && ::pwrite(mDescriptor, field, 4, at + 4) == 4;
+    }
+    at += 8 + off_t{size} + (size & 1);
+  }
+  if (!mended) *error = "cannot write '" + mName + "': its header could not be completed";
+  return mended;
 }
 
 bool AudioFileWriter::WriteFile(const std::string& path, const std::vector<float>& samples,

@@ -126,6 +126,8 @@ class AudioFileWriter {
 
  private:
   bool Flush(std::string* error);
+  /** An 8-bit AIFF of an odd length: the frame count and sound chunk size libsndfile wrote. */
+  bool MendOddByteAiff(std::string* error);
 
   SNDFILE* mFile = nullptr;
   int mDescriptor = -1;
@@ -133,6 +135,7 @@ class AudioFileWriter {
   AudioFormat mFormat;
   int mPcmBits = 0;
   int64_t mClipped = 0;
+  int64_t mFrames = 0;        // written so far
   std::vector<int32_t> mPcm;  // the gathered samples, as written
   std::vector<float> mFloats;
   size_t mHeld = 0;
