@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <memory>
 
 /**
@@ -33,5 +34,27 @@ struct DelayLine {
     // At or past, not only at: after a shrink the position can lie beyond the new length.
     position = position + 1 >= length ? 0 : position + 1;
     return y;
+  }
+
+  /** Process on in[0..n) in order, the results to out[0..n): the same reads and writes, a run of
+   *  ring places at a time. out may be in; neither may be the buffer. */
+  void ProcessBlock(const double* in, double* out, int n) {
+    if (length == 0) {
+      for (int k = 0; k < n; ++k) out[k] = in[k];
+      return;
+    }
+    int k = 0;
+    while (k < n) {
+      // A position past the length (after a shrink) is a run of one, which then wraps to 0.
+      const int run = position >= length ? 1 : std::min(n - k, length - position);
+      double* const ring = buffer.get() + position;
+      for (int j = 0; j < run; ++j) {
+        const double x = in[k + j];
+        out[k + j] = ring[j];
+        ring[j] = x;
+      }
+      k += run;
+      position = position + run >= length ? 0 : position + run;
+    }
   }
 };
