@@ -37,10 +37,10 @@ struct DelayLine {
   }
 
   /** Process on in[0..n) in order, the results to out[0..n): the same reads and writes, a run of
-   *  ring places at a time. out may be in; neither may be the buffer. */
+   *  ring places at a time. out is in or lies apart from it; neither is the buffer. */
   void ProcessBlock(const double* in, double* out, int n) {
     if (length == 0) {
-      for (int k = 0; k < n; ++k) out[k] = in[k];
+      if (out != in) std::copy_n(in, n, out);
       return;
     }
     int k = 0;
@@ -48,10 +48,11 @@ struct DelayLine {
       // A position past the length (after a shrink) is a run of one, which then wraps to 0.
       const int run = position >= length ? 1 : std::min(n - k, length - position);
       double* const ring = buffer.get() + position;
-      for (int j = 0; j < run; ++j) {
-        const double x = in[k + j];
-        out[k + j] = ring[j];
-        ring[j] = x;
+      if (out == in) {
+        std::swap_ranges(ring, ring + run, out + k);
+      } else {
+        std::copy_n(ring, run, out + k);
+        std::copy_n(in + k, run, ring);
       }
       k += run;
       position = position + run >= length ? 0 : position + run;
