@@ -600,6 +600,45 @@ void RideKernel(RideBlock& b, RideProcessor& r) {
         }
         highPass.Store(f0, f8);
         lowPass.Store(f2, f10);
+      } else if (!plan.sideMeterIsMain && plan.delayedCopyOf != 0) {
+        // The side meter is the one left without a partner: it runs in a pass of its own, its
+        // shelf on one sample beside its high-pass on the sample before, which are independent.
+        double noisePower[kChunk];
+        double sideInput[kChunk];
+        for (int k = 0; k < both; ++k) {
+          const Signals g = signalsAt(k, start + k);
+          const double outputIn = outputSignals(k).first;
+          const __m128d power = lanes.MonoPower(_mm_set_pd(outputIn, g.mL));
+          lanes.Integrate(power);
+          noisePower[k] = _mm_cvtsd_f64(power);  // the main power, or the side one below
+          mainMs[k] = _mm_cvtsd_f64(lanes.ms);
+          sideInput[k] = kMode == kModeInternal ? g.mL : g.sL;
+          dl[k] = sideInput[k];
+          dr[k] = kMode == kModeInternal ? g.mR : g.sR;
+        }
+        if (both > 0) {
+          double shelfOut = sideMeter.l0.Process(sideInput[0]);
+          StageLanes pipe;
+          pipe.Load(sideMeter.l0, sideMeter.l1);
+          const auto integrateSide = [&](int k, double l) __attribute__((always_inline)) {
+            const double square = l * l;
+            const double p = square + square;  // r² + l² with r = l
+            sideMeter.Integrate(p);
+            sideMs[k] = sideMeter.ms;
+            if (plan.noiseSource == 2) noisePower[k] = p;
+          };
+          for (int k = 1; k < both; ++k) {
+            const __m128d y = pipe.Process(_mm_set_pd(shelfOut, sideInput[k]));
+            shelfOut = _mm_cvtsd_f64(y);
+            integrateSide(k - 1, _mm_cvtsd_f64(_mm_unpackhi_pd(y, y)));
+          }
+          pipe.Store(sideMeter.l0, sideMeter.l1);
+          integrateSide(both - 1, sideMeter.l1.Process(shelfOut));
+        }
+        for (int k = 0; k < both; ++k) {
+          noiseMeter.Integrate(noisePower[k]);
+          gateMs[k] = gateSource == 2 ? noiseMeter.ms : gateSource == 1 ? sideMs[k] : mainMs[k];
+        }
       } else if (plan.sideMeterIsMain || plan.delayedCopyOf != 0) {
         for (int k = 0; k < both; ++k) {
           const Signals g = signalsAt(k, start + k);
