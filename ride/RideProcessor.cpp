@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <utility>
 
 #include <emmintrin.h>
@@ -101,10 +102,16 @@ bool SameReads(const DelayLine& a, const DelayLine& b, int frames) {
   if (a.position != b.position) return false;
   int position = a.position;
   // A position past the length (after a shrink) is read once more before the ring wraps.
-  const int reads = std::min(frames, position < a.length ? a.length : a.length + 1);
-  for (int k = 0; k < reads; ++k) {
-    if (!SameBits(a.buffer[position], b.buffer[position])) return false;
-    position = position + 1 >= a.length ? 0 : position + 1;
+  int reads = std::min(frames, position < a.length ? a.length : a.length + 1);
+  // Runs of ring places compared as bytes, which is comparing bit patterns.
+  while (reads > 0) {
+    const int run = position >= a.length ? 1 : std::min(reads, a.length - position);
+    if (std::memcmp(a.buffer.get() + position, b.buffer.get() + position,
+                    static_cast<size_t>(run) * sizeof(double)) != 0) {
+      return false;
+    }
+    reads -= run;
+    position = position + run >= a.length ? 0 : position + run;
   }
   return true;
 }
