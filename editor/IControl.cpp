@@ -91,9 +91,9 @@ void IControl::SetDimmed(bool dimmed) {
 void IControl::MarkDirty(bool push) {
   // The level scope is marked from the audio thread while the main thread may read its value, so
   // the clamp writes the value only when it actually changes it.
-  const double clamped =
-      mNormValue < mMinValue ? mMinValue : (mMaxValue < mNormValue ? mMaxValue : mNormValue);
-  if (clamped != mNormValue) mNormValue = clamped;
+  const double value = mNormValue;
+  const double clamped = value < mMinValue ? mMinValue : (mMaxValue < value ? mMaxValue : value);
+  if (clamped != value) mNormValue = clamped;
   mNeedsPaint.store(true, std::memory_order_relaxed);
   if (!push || !mOwner || mParamIndex < 0) return;
   mOwner->SetParameterFromGUI(mParamIndex, mNormValue);
@@ -118,8 +118,10 @@ void IControl::RefreshLabels() {
 }
 
 void IControl::MarkPainted() {
-  mNeedsPaint.store(mRepaintPending.load(std::memory_order_relaxed), std::memory_order_relaxed);
-  mRepaintPending.store(false, std::memory_order_relaxed);
+  // Only ever sets the mark: the redraw took it before painting, and a mark set since then must
+  // stay.
+  if (mRepaintPending.exchange(false, std::memory_order_relaxed))
+    mNeedsPaint.store(true, std::memory_order_relaxed);
 }
 
 void IControl::TakeAuxPlugValue(int auxIdx, double value) {

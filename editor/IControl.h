@@ -7,6 +7,7 @@
 #include "IRECT.h"
 #include "IResize.h"
 #include "IText.h"
+#include "RelaxedAtomic.h"
 #include "WDL_String.h"
 #include "WDL_TypedBuf.h"
 
@@ -20,9 +21,10 @@ class ITextControl;
  * the redraw and the input dispatch consult. The editor owns its controls.
  *
  * Threads: events, timers and drawing reach a control on the main thread; host parameter pushes
- * arrive under the plug-in mutex; the audio thread marks the level scope dirty while a redraw may
- * run. The two paint flags are therefore atomics (relaxed: a mark only has to be seen by a later
- * redraw, it orders nothing else). Everything else is main-thread state.
+ * arrive under the plug-in mutex, on the host's thread, while the user may drag; the audio thread
+ * marks the level scope dirty while a redraw may run. The two paint flags and the value are
+ * therefore atomics (relaxed: a mark or a value only has to be seen by a later reader, it orders
+ * nothing else). Everything else is main-thread state.
  */
 class IControl : public IResize {
  public:
@@ -91,7 +93,10 @@ class IControl : public IResize {
    * links. [any thread without push; main thread with push]
    */
   virtual void MarkDirty(bool push);
-  /** After drawing: clean again, unless one more drawing was asked for. [main thread] */
+  /**
+   * After drawing (the redraw cleared `mNeedsPaint` before `Paint`): dirty again when one more
+   * drawing was asked for; a mark set while painting is kept either way. [main thread]
+   */
   virtual void MarkPainted();
   virtual bool NeedsPaint() { return mNeedsPaint.load(std::memory_order_relaxed); }
   /** Called on every control every 21st consecutive redraw tick without a dirty control. [main
@@ -120,7 +125,8 @@ class IControl : public IResize {
   IRECT mHitArea;
   int mParamIndex;
   WDL_TypedBuf<AuxParam> mAuxBindings{4096};
-  double mNormValue = 0.0;
+  /** Written by a drag on the main thread and by host automation on the host's thread. */
+  RelaxedAtomic<double> mNormValue{0.0};
   double mResetValue = kNoResetValue;
   double mMinValue = 0.0;
   double mMaxValue = 1.0;
@@ -132,7 +138,8 @@ class IControl : public IResize {
   bool mPaintSuppressed = false;
   /** Not hit (hover excepted while mHoverWhenGrayedOut is set). */
   bool mGrayedOut = false;
-  /** Becomes mNeedsPaint at the next `MarkPainted`, so a new value is drawn at two redraws. */
+  /** Marks the control dirty again at the next `MarkPainted`, so a new value is drawn at two
+   * redraws. */
   std::atomic<bool> mRepaintPending{false};
   bool mPromptDisabled = true;
   /** A double click reaches the control as a second mouse-down. */

@@ -33,24 +33,28 @@ bool IGraphics::ComputeTextBounds(IText* style, const char* text, IRECT* rect) {
 bool IGraphics::ResizeEditor(int width, int height, int keepControls) {
   mEditorWidth = width;
   mEditorHeight = height;
-  if (keepControls == 0) {
-    ForgetMouseCapture();
-    mControlList.Empty(true);
-  }
+  if (keepControls == 0) DeleteControls();
   DestroyDrawBitmaps();
   CreateDrawBitmaps();
   return mOwner && mOwner->RequestEditorResize(width, height, keepControls);
 }
 
 void IGraphics::RebuildEditor() {
-  ForgetMouseCapture();
-  mControlList.Empty(true);
+  DeleteControls();
   DestroyDrawBitmaps();
   CreateDrawBitmaps();
   if (mOwner) mOwner->OnEditorControlsRebuilt();
 }
 
 // ---- The control list ----
+
+void IGraphics::DeleteControls() {
+  // Nothing may point at a control once it is gone: the capture, the hover and the key focus.
+  ForgetMouseCapture();
+  mHoverControl = -1;
+  mKeyFocus = nullptr;
+  mControlList.Empty(true);
+}
 
 int IGraphics::AddControl(IControl* control) {
   if (!control) return -1;
@@ -145,6 +149,9 @@ bool IGraphics::RedrawArea(IRECT* rect) {
   for (int i = 0; i < mControlList.GetSize(); ++i) {
     IControl* control = mControlList.Get(i);
     if (control->mHidden || control->mPaintSuppressed || !rect->Overlaps(control->mArea)) continue;
+    // The mark is taken before painting: one that the audio or host thread sets while Paint runs
+    // survives for the next tick instead of being cleared with the one this paint answers.
+    control->mNeedsPaint.exchange(false, std::memory_order_relaxed);
     control->Paint(this);
     control->MarkPainted();
   }

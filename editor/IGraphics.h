@@ -10,6 +10,7 @@
 #include "IMouseMod.h"
 #include "IRECT.h"
 #include "IText.h"
+#include "RelaxedAtomic.h"
 #include "WDL_PtrList.h"
 #include "WDL_String.h"
 
@@ -313,14 +314,16 @@ class IGraphics {
   IControl* mKeyFallback = nullptr;
   /** Gets every key first; not owned. */
   IControl* mKeyFocus = nullptr;
-  /** True between a mouse-down (or drag) and the mouse-up; the plug-in's change handler reads it.
-   */
-  bool mMouseIsDown = false;
-  /** Modifiers of the last mouse event; the plug-in's change handler reads them. */
-  IMouseMod mLastMods;
+  /** True between a mouse-down (or drag) and the mouse-up. The plug-in's change handler reads it,
+   * also on the host's thread. */
+  RelaxedAtomic<bool> mMouseIsDown{false};
+  /** Modifiers of the last mouse event; read like mMouseIsDown. */
+  RelaxedAtomic<IMouseMod> mLastMods;
   TickThread mTickThread;
 
  private:
+  /** Deletes every control, and forgets the capture, the hover and the key focus with them. */
+  void DeleteControls();
   bool ToNormalized(int paramIdx, bool isNormalized, double& value) const;
   void StartTickThread();
   static void* TickThreadMain(void* graphics);

@@ -40,7 +40,9 @@ void IMyPopupMenu::MouseDown(int x, int y, IMouseMod* mod) {
   IPopupMenu* chosen = graphics->RunPopupMenu(&mMenu, &mArea);
   // The push below counts as an editor click for the plug-in's handler.
   graphics->mMouseIsDown = true;
-  graphics->mLastMods.left = true;
+  IMouseMod mods = graphics->mLastMods;
+  mods.left = true;
+  graphics->mLastMods = mods;
   if (chosen == &mMenu) {
     const int k = mMenu.mChosenIndex;
     mMenu.CheckOnly(k);

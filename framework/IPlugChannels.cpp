@@ -1,5 +1,7 @@
 // Channels, buffer binding, rendering and the latency delay of IPlugBase.
 #include <algorithm>
+#include <cfloat>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -183,7 +185,15 @@ void IPlugBase::ConvertOutputs(int offset, int frames) {
     if (!output->mConnected || !output->mHostFloatData) continue;
     const double* source = *output->mDataSlot;
     float* target = output->mHostFloatData + offset;
-    for (int s = 0; s < frames; ++s) target[s] = static_cast<float>(source[s]);
+    for (int s = 0; s < frames; ++s) {
+      // A finite double beyond the float range has no float value (the conversion is undefined,
+      // and in practice infinite): a loud input ridden up would reach the host as infinity. An
+      // infinity or a NaN the plug-in wrote passes as it is.
+      double x = source[s];
+      if (std::isfinite(x))
+        x = std::clamp(x, -static_cast<double>(FLT_MAX), static_cast<double>(FLT_MAX));
+      target[s] = static_cast<float>(x);
+    }
   }
 }
 

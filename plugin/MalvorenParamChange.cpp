@@ -159,7 +159,7 @@ void Malvoren::ApplyParamChange(int index) {
       break;
     case kMsgPresetDump:
       if (mAttachedGraphics && mAttachedGraphics->mMouseIsDown &&
-          mAttachedGraphics->mLastMods.shift) {
+          mAttachedGraphics->mLastMods.load().shift) {
         DumpPresetSource(mAttachedGraphics);
       }
       break;

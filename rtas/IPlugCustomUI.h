@@ -30,7 +30,7 @@ class IPlugCustomUI : public EditorInterface {
   bool OpenInWindow(void* window, short x, short y) override;
   /**
    * With a window remembered and an editor: closes the editor's view (its event handlers and
-   * timer; the pane stays in the host's window) and forgets the window. True in every case.
+   * timer, and its pane leaves the host's window) and forgets the window. True in every case.
    */
   bool CloseEditorWindow() override;
   /** Marks every control dirty, whatever the area: the editor redraws on its own timer. */

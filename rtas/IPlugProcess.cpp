@@ -1,6 +1,5 @@
 #include "IPlugProcess.h"
 
-#include <cassert>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -10,8 +9,10 @@
 #include "DirectMidiClient.h"
 #include "EditorInterface.h"
 #include "IGraphics.h"
+#include "IPlugDigiView.h"
 #include "IPlugRTAS.h"
 #include "PlugInstanceFactory.h"
+#include "Trace.h"
 #include "TruncateToInt32.h"
 
 namespace {
@@ -32,6 +33,8 @@ IPlugProcess::~IPlugProcess() {
   // The real-time base is gone by now: nothing below may call into it.
   delete mEditor;
   mEditor = nullptr;
+  // The host's tree outlives the process here: its view must not call back into it.
+  if (auto* view = dynamic_cast<IPlugDigiView*>(mHostView)) view->SetOwnerProcess(nullptr);
   mHostView = nullptr;
   FicUnRegisterDirectMIDIClient(mMidiClient);
   mMidiClient = nullptr;
@@ -109,7 +112,9 @@ int IPlugProcess::QueryHostVersion() {
 }
 
 void IPlugProcess::RegisterHostControls() {
-  if (!mPlugInstance) return;
+  // Initialised once: a second round would append a second set of controls behind the first and
+  // register a second MIDI client over the first.
+  if (!mPlugInstance || GetNumControls() > 0) return;
   AppendControl(new CPluginControl_OnOff(FourCC("bypa"), kMasterBypassNames, false, true, nullptr));
   SetMasterBypassIndex(IPlugRTAS::kMasterBypassControl);
   RegisterParamControls();
@@ -150,9 +155,15 @@ void IPlugProcess::RegisterParamControls() {
       default:
         continue;
     }
+    // Parameter i is control i + 2 only while no unconfigured parameter precedes a configured
+    // one; past such a gap every control would reach the wrong parameter, so none is made.
+    if (GetNumControls() + 1 != IPlugRTAS::HostControlIndex(i)) {
+      EmitTrace("RegisterParamControls", __LINE__,
+                "parameter %d follows an unconfigured one: no host controls from here on", i);
+      delete control;
+      return;
+    }
     AppendControl(control);
-    // The numbering holds only while no unconfigured parameter precedes a configured one.
-    assert(GetNumControls() == IPlugRTAS::HostControlIndex(i));
   }
 }
 

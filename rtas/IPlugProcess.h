@@ -141,7 +141,9 @@ class IPlugProcess : public virtual CEffectProcess, public ProcessInterface {
    * A container view of the editor's size holding one child made by the registered class name
    * "IPlugDigiView" and bound to the bridge; the host's view tree owns both. Null without a
    * plug-in, or when the library fails while building the view (a bridge made by this call is
-   * then deleted again, one made before is kept). [main thread]
+   * then deleted again, one made before is kept). The child becomes mHostView when it is an
+   * `IPlugDigiView`, which tells the process when it is deleted; a view of another class, whose
+   * lifetime the process cannot follow, is not kept. [main thread]
    */
   CPlugInView* CreateHostView() override;
   /**
@@ -153,12 +155,14 @@ class IPlugProcess : public virtual CEffectProcess, public ProcessInterface {
   /** Closes the editor window, runs the plug-in's resize hook and asks the host to resize.
    * [main thread] */
   virtual void RequestWindowResize(int width, int height, int flag);
+  /** The host view is being deleted: it is mHostView no more. [main thread] */
+  void ForgetHostView(const CPlugInView* view);
 
  protected:
   void* mWindowPort = nullptr;         // the host's window port for the editor, or null
   EditorInterface* mEditor = nullptr;  // the editor bridge; owned
   HostRect mEditorRect;
-  CPlugInView* mHostView = nullptr;    // owned by the host's view tree
+  CPlugInView* mHostView = nullptr;    // owned by the host's view tree, which tells us when it goes
   IPlugRTAS* mPlugInstance = nullptr;  // owned
   DirectMidiClient* mMidiClient = nullptr;
   uint32_t mChunkId;

@@ -40,8 +40,16 @@ CPlugInView* IPlugProcess::CreateHostView() {
     container->ResizeTo(width, height);
     CPlugInView* child =
         container->CreateChildFromDescription(kHostViewDescription, 0, 0, width, height, 0);
-    if (auto* digiView = dynamic_cast<IPlugDigiView*>(child)) digiView->SetEditor(mEditor);
-    mHostView = child;
+    auto* digiView = dynamic_cast<IPlugDigiView*>(child);
+    if (digiView) {
+      digiView->SetEditor(mEditor);
+      digiView->SetOwnerProcess(this);
+    }
+    // The view kept so far stays in the host's tree until the host lets it go; from now on its
+    // deletion is none of this process's business.
+    if (auto* previous = dynamic_cast<IPlugDigiView*>(mHostView))
+      previous->SetOwnerProcess(nullptr);
+    mHostView = digiView;
     return container;
   } catch (...) {
     // The library's failure stays here: the host gets no view.
@@ -63,4 +71,8 @@ void IPlugProcess::AttachWindowPort(void* port) {
   }
   if (mEditor) mEditor->CloseEditorWindow();
   if (mHostView) mHostView->SetStateFlag(false);
+}
+
+void IPlugProcess::ForgetHostView(const CPlugInView* view) {
+  if (mHostView == view) mHostView = nullptr;
 }

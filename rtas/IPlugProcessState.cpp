@@ -77,7 +77,7 @@ RtasStatus IPlugProcess::SetStateChunk(uint32_t chunkId, SFicPlugInChunk* record
 
   // Each push takes the plug-in mutex on its own (through the echo), so a block may run between
   // the restore and the pushes, or between two pushes.
-  for (int i = 0; i < plug->NParams(); ++i) plug->SendParamToHostControl(i);
+  for (int i = 0; i < plug->NParams(); ++i) plug->SendRestoredParamToHostControl(i);
   IncrementChangeCounter();
   return kRtasNoErr;
 }

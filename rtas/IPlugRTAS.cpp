@@ -73,20 +73,41 @@ void IPlugRTAS::ReportParamChange(int index, double ignored) {
   SendParamToHostControl(index);
 }
 
-void IPlugRTAS::SendParamToHostControl(int index) {
+bool IPlugRTAS::ControlValueOfParam(int index, int32_t* controlValue) const {
   CPluginControl* control = HostControlOfParam(index);
-  if (!control) return;
+  if (!control) return false;
   const IParam* param = GetParam(index);
   // A value that is no number has no control value; the host keeps what it has.
-  if (std::isnan(param->mCurrent)) return;
+  if (std::isnan(param->mCurrent)) return false;
   const ControlOfKind typed = CastControlToKind(control, param->mKind);
-  int32_t controlValue = 0;
   if (typed.discrete)
-    controlValue = typed.discrete->ToControlValue(TruncateToInt32(param->mCurrent));
+    *controlValue = typed.discrete->ToControlValue(TruncateToInt32(param->mCurrent));
   else if (typed.continuous)
-    controlValue = typed.continuous->ToControlValue(param->mCurrent);
+    *controlValue = typed.continuous->ToControlValue(param->mCurrent);
   else
-    return;
+    return false;
+  return true;
+}
+
+void IPlugRTAS::SendParamToHostControl(int index) {
+  int32_t controlValue = 0;
+  if (ControlValueOfParam(index, &controlValue))
+    mHostProcess->SetHostControlValue(HostControlIndex(index), controlValue);
+}
+
+void IPlugRTAS::SendRestoredParamToHostControl(int index) {
+  int32_t controlValue = 0;
+  if (!ControlValueOfParam(index, &controlValue)) return;
+  {
+    WDL_MutexLock lock(&mPlugMutex);
+    if (mRestoredValues.size() < static_cast<size_t>(NParams()))
+      mRestoredValues.resize(static_cast<size_t>(NParams()));
+    // Discrete kinds come back as the whole number the control holds, as from any host write.
+    const bool continuous = CastControlToKind(HostControlOfParam(index), GetParam(index)->mKind)
+                                .continuous != nullptr;
+    mRestoredValues[static_cast<size_t>(index)] = {continuous, controlValue,
+                                                   GetParam(index)->mCurrent};
+  }
   mHostProcess->SetHostControlValue(HostControlIndex(index), controlValue);
 }
 
@@ -170,12 +191,22 @@ void IPlugRTAS::BypassHostAudio(float** inputs, float** outputs, int frames) {
 
 void IPlugRTAS::RenderHostBlock(float** inputs, float** outputs, int frames, bool processed) {
   WDL_MutexLock lock(&mPlugMutex);
+  SilenceInputsDisconnectedSinceLastBlock();
   BindFloatInputs(0, NInChannels(), inputs, frames);
   BindFloatOutputs(0, NOutChannels(), outputs);
   if (processed)
     RenderProcessedToFloat(frames);
   else
     RenderBypassedToFloat(frames);
+}
+
+void IPlugRTAS::SilenceInputsDisconnectedSinceLastBlock() {
+  // The host's notice that clears the buffers can come a block after the library stopped passing
+  // the side chain; until it does, the side input's scratch still holds the last block it heard.
+  int connected = 0;
+  while (connected < NInChannels() && IsInputConnected(connected)) ++connected;
+  for (int i = connected; i < mInputsHeardLastBlock; ++i) mInputs.Get(i)->mScratch.Zero();
+  mInputsHeardLastBlock = connected;
 }
 
 void IPlugRTAS::SetParamFromHost(int index) {
@@ -195,6 +226,14 @@ void IPlugRTAS::SetParamFromHost(int index) {
   if (std::isnan(value)) return;
 
   WDL_MutexLock lock(&mPlugMutex);
+  // The echo of a restore, while the control still holds what the restore sent: the parameter
+  // keeps the restored value, which the control stands for to within its step. Any other value
+  // from the host ends the wait.
+  if (static_cast<size_t>(paramIndex) < mRestoredValues.size()) {
+    RestoredValue& restored = mRestoredValues[static_cast<size_t>(paramIndex)];
+    if (restored.pending && control->GetValue() == restored.controlValue) value = restored.value;
+    restored.pending = false;
+  }
   if (mAttachedGraphics) mAttachedGraphics->UpdateParamControls(paramIndex, value, false);
   param->mCurrent = value < param->mLowest ? param->mLowest : std::min(value, param->mHighest);
   ApplyParamChange(paramIndex);

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <vector>
 
 #include "IPlugBase.h"
 
@@ -99,6 +100,13 @@ class IPlugRTAS : public IPlugBase {
    * a process, a host control or a number to send. [main thread]
    */
   void SendParamToHostControl(int index);
+  /**
+   * As `SendParamToHostControl`, for a restore: while the host control still holds the value
+   * sent, the value that comes back from it leaves a continuous parameter at the restored value
+   * instead of the control's step, so a restored state saves to the bytes it was restored from.
+   * [main thread, takes the plug-in mutex]
+   */
+  void SendRestoredParamToHostControl(int index);
 
   // ---- Members ----
 
@@ -111,5 +119,21 @@ class IPlugRTAS : public IPlugBase {
   /** The host control of parameter index; null without a process, without such a parameter or
    * without a control there. */
   CPluginControl* HostControlOfParam(int index) const;
+  /** The control value that stands for the parameter's stored value; false where none does. */
+  bool ControlValueOfParam(int index, int32_t* controlValue) const;
   void RenderHostBlock(float** inputs, float** outputs, int frames, bool processed);
+  /** Zeroes the scratch of every input the last block converted host samples into and this block
+   * leaves disconnected. [audio thread, plug-in mutex held] */
+  void SilenceInputsDisconnectedSinceLastBlock();
+
+  /** How many inputs, from the first, the last rendered block had connected. [plug-in mutex] */
+  int mInputsHeardLastBlock = 0;
+
+  /** A restored value waiting for its host control's echo. [plug-in mutex] */
+  struct RestoredValue {
+    bool pending = false;
+    int32_t controlValue = 0;
+    double value = 0.0;
+  };
+  std::vector<RestoredValue> mRestoredValues;  // per parameter, sized by the first restore
 };

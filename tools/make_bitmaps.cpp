@@ -507,8 +507,8 @@ bool WriteScopePlane(const std::string& path) {
   // A faint sheen at the top and a hairline edge; everything else stays clear for the curves.
   Fill(
       canvas, RoundedBox(all, 4.0f),
-      [height](float, float y) {
-        return Hex(0xffffff, 0.045f * std::clamp(1.0f - y / (height * 0.35f), 0.0f, 1.0f));
+      [sheen = static_cast<float>(height) * 0.35f](float, float y) {
+        return Hex(0xffffff, 0.045f * std::clamp(1.0f - y / sheen, 0.0f, 1.0f));
       },
       all);
   Fill(canvas,

@@ -5,12 +5,14 @@ set -euo pipefail
 
 packages=(
   cmake ninja-build g++ pkg-config
-  libpng-dev zlib1g-dev
+  libpng-dev zlib1g-dev libsndfile1-dev
   libtinyxml-dev
   libfreetype-dev libfontconfig-dev fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev
   # tests only: a reference loudness meter, and the locale data for a comma-decimal locale
   libebur128-dev locales
+  # the fuzz targets: clang and its fuzzer runtime
+  clang libclang-rt-14-dev
 )
 
 missing=()

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Sets up what is missing, then builds and runs every test three ways: the plain build, the
-# ThreadSanitizer build of the threaded tests and the AddressSanitizer + UBSan build. JOBS sets the
-# parallel jobs (default: every core). The last line is a summary: tests passed per build and the
-# time taken. A failing build or test stops the script with a non-zero exit, after ctest has
-# listed what failed.
+# ThreadSanitizer build of the threaded tests and the AddressSanitizer + UBSan build; in CI
+# (CI=true) every fuzz target then runs for 10 s as well. JOBS sets the parallel jobs (default:
+# every core). The last line is a summary: tests passed per build and the time taken. A failing
+# build or test stops the script with a non-zero exit, after ctest has listed what failed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./tools/setup.sh
@@ -57,3 +57,10 @@ TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" run_tests tsan build-tsan
 build asan build-asan all -DMALVOREN_SANITIZE=address -DMALVOREN_BENCH=OFF
 ASAN_OPTIONS="detect_leaks=1:abort_on_error=1" UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
   run_tests asan build-asan
+
+if [ "${CI:-}" = "true" ]; then
+  stage="fuzz"
+  echo "== $stage"
+  JOBS=$jobs ./tools/fuzz.sh 10
+  results+=("fuzz")
+fi

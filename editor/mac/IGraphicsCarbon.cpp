@@ -158,6 +158,9 @@ IGraphicsCarbon::~IGraphicsCarbon() {
   RemoveEventLoopTimer(mTimer);
   RemoveEventHandler(mPaneEventHandler);
   RemoveEventHandler(mWindowEventHandler);
+  // The pane goes with the front-end: a window handed over again would otherwise collect one
+  // dead pane per opening.
+  HIViewRemoveFromSuperview(mView);
   mTimer = nullptr;
   mView = nullptr;
 }

@@ -29,8 +29,8 @@ class IGraphicsCarbon {
    */
   IGraphicsCarbon(IGraphicsMac* graphics, WindowRef window, ControlRef parent, short x, short y);
   /**
-   * Removes an open text field without applying it, hides a help tag, removes the timer and the
-   * handlers. The pane itself stays in the window.
+   * Removes an open text field without applying it, hides a help tag, removes the timer, the
+   * handlers and the pane from its window.
    */
   ~IGraphicsCarbon();
   IGraphicsCarbon(const IGraphicsCarbon&) = delete;

@@ -34,9 +34,8 @@ class IGraphicsCocoa_vMalvoren_rtas : public IGraphicsCocoaView,
    */
   explicit IGraphicsCocoa_vMalvoren_rtas(IGraphicsMac* graphics);
   /**
-   * The Mac editor's factory for its Cocoa views: install it with
-   * `IGraphicsMac::SetCocoaViewFactory` to make `AttachCocoaView` available. The editor gets the
-   * new view's one reference.
+   * How the Mac editor makes its Cocoa views (`AttachCocoaView`), unless a test replaced it with
+   * `IGraphicsMac::SetCocoaViewFactory`. The editor gets the new view's one reference.
    */
   static IGraphicsCocoaView* Create(IGraphicsMac* graphics);
 

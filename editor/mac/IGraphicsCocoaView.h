@@ -11,8 +11,9 @@ struct IText;
 
 /**
  * What the Mac editor asks of its Cocoa view, the front-end that shows the editor in an NSView.
- * The Cocoa front-end implements it and hands the Mac editor a factory for it
- * (`IGraphicsMac::SetCocoaViewFactory`); without one the editor cannot attach a Cocoa view.
+ * The Cocoa front-end implements it; the Mac editor makes its views through
+ * `IGraphicsCocoa_vMalvoren_rtas::Create`, which tests may replace with a recording view
+ * (`IGraphicsMac::SetCocoaViewFactory`).
  * Rectangles arrive already flipped to the view's upward-growing coordinates. [main thread]
  */
 class IGraphicsCocoaView : public NSView {

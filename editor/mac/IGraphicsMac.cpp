@@ -12,6 +12,7 @@
 #include "CoreGraphics.h"
 #include "IControl.h"
 #include "IGraphicsCarbon.h"
+#include "IGraphicsCocoa.h"
 #include "IGraphicsCocoaView.h"
 #include "IPopupMenu.h"
 #include "VirtualKey.h"
@@ -20,7 +21,7 @@
 namespace {
 
 IGraphicsMac::CocoaViewFactory& CocoaFactory() {
-  static IGraphicsMac::CocoaViewFactory factory = nullptr;
+  static IGraphicsMac::CocoaViewFactory factory = &IGraphicsCocoa_vMalvoren_rtas::Create;
   return factory;
 }
 
@@ -81,7 +82,9 @@ IGraphicsMac::~IGraphicsMac() {
   mScreenColorSpace = nullptr;
 }
 
-void IGraphicsMac::SetCocoaViewFactory(CocoaViewFactory factory) { CocoaFactory() = factory; }
+void IGraphicsMac::SetCocoaViewFactory(CocoaViewFactory factory) {
+  CocoaFactory() = factory ? factory : &IGraphicsCocoa_vMalvoren_rtas::Create;
+}
 
 // ---- Presenting ----
 
@@ -206,7 +209,7 @@ const char* IGraphicsMac::GetWindowingApiName() {
 
 void* IGraphicsMac::AttachCocoaView(void* parentView) {
   CloseView();
-  IGraphicsCocoaView* view = CocoaFactory() ? CocoaFactory()(this) : nullptr;
+  IGraphicsCocoaView* view = CocoaFactory()(this);
   if (!view) return nullptr;
   mCocoaView = view;
   if (parentView) static_cast<NSView*>(parentView)->addSubview(view);

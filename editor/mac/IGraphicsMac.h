@@ -55,7 +55,7 @@ class IGraphicsMac : public IGraphics {
   bool ChooseColor(IColor* color) override;
   /** A text holding "http" is a web address, any other a file path; false for an empty text. */
   bool OpenLink(const char* url, const char* text1, const char* text2, const char* text3) override;
-  /** parentView: an NSView or null. Replaces any front-end; null without a Cocoa front-end. */
+  /** parentView: an NSView or null. Replaces any front-end with a new Cocoa view. */
   void* AttachCocoaView(void* parentView) override;
   /** window: a WindowRef; parentControl: a ControlRef or null. Returns the pane's ControlRef. */
   void* AttachCarbonPane(void* window, void* parentControl, short x, short y) override;
@@ -82,7 +82,10 @@ class IGraphicsMac : public IGraphics {
    */
   static LICE_IBitmap* LoadBundlePng(const char* bundleId, const char* name);
 
-  /** How the Cocoa front-end makes its view; null (the default) leaves Cocoa views unavailable. */
+  /**
+   * Replaces how `AttachCocoaView` makes its view (a test's recording view); null puts back the
+   * Cocoa front-end's own view, which is what the editor makes until then.
+   */
   static void SetCocoaViewFactory(CocoaViewFactory factory);
 
   /** The resize cursor's picture: 16 by 16, one byte per pixel, white level then alpha nibble. */

@@ -83,23 +83,56 @@ bool ResolveList(const CPluginControl_Discrete& control, const std::vector<std::
   return false;
 }
 
+// Integer controls whose values have names in the plug-in's editor, from the control's minimum up.
+struct ValueNames {
+  const char* mControl;
+  std::vector<std::string> mNames;
+};
+const std::vector<ValueNames>& NamedValues() {
+  static const std::vector<ValueNames> table = {{"Automation", {"off", "write", "read"}}};
+  return table;
+}
+
+// The names of an integer control's values, from its minimum up; empty when they have none.
+std::vector<std::string> ValueNamesOf(const CPluginControl_Discrete& control,
+                                      const std::string& name) {
+  for (const ValueNames& entry : NamedValues()) {
+    if (SameIgnoringCase(entry.mControl, name) &&
+        entry.mNames.size() == size_t(control.GetMax()) - size_t(control.GetMin()) + 1)
+      return entry.mNames;
+  }
+  if (control.GetMin() == 0 && control.GetMax() == 1) return {"off", "on"};
+  return {};
+}
+
+std::string IntegerText(const CPluginControl_Discrete& control, const std::string& name,
+                        long long number) {
+  const std::vector<std::string> names = ValueNamesOf(control, name);
+  if (!names.empty() && number >= control.GetMin() && number <= control.GetMax())
+    return names[static_cast<size_t>(number - control.GetMin())];
+  return std::to_string(number);
+}
+
 bool ResolveInteger(const CPluginControl_Discrete& control, const std::string& name,
                     const std::string& value, ResolvedSetting* resolved, std::string* error) {
-  const bool onOff = control.GetMin() == 0 && control.GetMax() == 1;
+  const std::vector<std::string> names = ValueNamesOf(control, name);
   long long number = 0;
-  if (onOff && SameIgnoringCase(value, "on")) {
-    number = 1;
-  } else if (onOff && SameIgnoringCase(value, "off")) {
-    number = 0;
-  } else if (!ParseWhole(value, &number) || number < control.GetMin() ||
-             number > control.GetMax()) {
+  bool named = false;
+  for (size_t i = 0; i < names.size() && !named; ++i) {
+    if (SameIgnoringCase(names[i], value)) {
+      number = control.GetMin() + static_cast<long long>(i);
+      named = true;
+    }
+  }
+  if (!named &&
+      (!ParseWhole(value, &number) || number < control.GetMin() || number > control.GetMax())) {
     *error = "bad value '" + value + "' for " + name + ": a whole number from " +
              std::to_string(control.GetMin()) + " to " + std::to_string(control.GetMax()) +
-             (onOff ? " (or off, on)" : "");
+             (names.empty() ? "" : " (or " + Joined(names) + ")");
     return false;
   }
   resolved->mControlValue = control.ToControlValue(static_cast<int32_t>(number));
-  resolved->mText = name + "=" + std::to_string(number);
+  resolved->mText = name + "=" + IntegerText(control, name, number);
   return true;
 }
 
@@ -156,5 +189,36 @@ bool HostControlSettings::Resolve(const CProcess& process, const ParamSetting& s
     return false;
   }
   *error = "unknown parameter '" + setting.mName + "'; the plug-in has " + Joined(known);
+  return false;
+}
+
+bool HostControlSettings::Current(const CProcess& process, const std::string& name,
+                                  CurrentSetting* current) {
+  for (int index = 1; index <= process.GetNumControls(); ++index) {
+    const CPluginControl* control = process.ControlAtIndex(index);
+    const std::string controlName = LongName(*control);
+    if (!SameIgnoringCase(controlName, name)) continue;
+    if (const auto* list = dynamic_cast<const CPluginControl_List*>(control)) {
+      const int32_t at = list->CurrentDiscreteValue();
+      current->mValue = at;
+      current->mText = at >= 0 && size_t(at) < list->Texts().size() ? list->Texts()[size_t(at)]
+                                                                    : std::to_string(at);
+    } else if (const auto* onOff = dynamic_cast<const CPluginControl_OnOff*>(control)) {
+      const int32_t at = onOff->CurrentDiscreteValue();
+      current->mValue = at;
+      current->mText = at >= 0 && size_t(at) < onOff->StateTexts().size()
+                           ? onOff->StateTexts()[size_t(at)]
+                           : std::to_string(at);
+    } else if (const auto* discrete = dynamic_cast<const CPluginControl_Discrete*>(control)) {
+      current->mValue = discrete->CurrentDiscreteValue();
+      current->mText = IntegerText(*discrete, controlName, discrete->CurrentDiscreteValue());
+    } else if (const auto* continuous = dynamic_cast<const CPluginControl_Continuous*>(control)) {
+      current->mValue = continuous->CurrentContinuousValue();
+      current->mText = NumberText(current->mValue);
+    } else {
+      return false;
+    }
+    return true;
+  }
   return false;
 }

@@ -47,6 +47,8 @@ bool HostOptions::Parse(const std::vector<std::string>& args, const std::string&
 
     if (option == "-h" || option == "--help") {
       options->mHelp = true;
+    } else if (option == "-q" || option == "--quiet") {
+      options->mQuiet = true;
     } else if (option == "-o" || option == "--output") {
       if (!takeValue()) return false;
       options->mOutput = value;
@@ -123,44 +125,59 @@ bool HostOptions::Parse(const std::vector<std::string>& args, const std::string&
 }
 
 std::string HostOptions::Usage(const std::string& program) {
-  return "Usage: " + program + R"( [options] [INPUT.wav]
+  return "Usage: " + program + R"( [options] [INPUT]
 
 Loads the Malvoren plug-in bundle through its entry points, as Pro Tools would,
 inserts one instance of its mono effect type and rides a programme through it
 with the host's transport playing. Prints the input and output loudness, the
-range of gain applied and the latency.
+output's true peak, the range of gain applied and the latency. Files of any
+length are read, ridden and written block by block in the same memory.
 
-Without INPUT.wav it rides a built-in demo programme (20 s of speech-like
-phrases at levels between -38 and -16 dBFS with pauses, plus a side chain
-whose level steps up by 10 dB half way) and writes into --out-dir:
+Without INPUT it rides a built-in demo programme (20 s of speech-like phrases
+at levels between -38 and -16 dBFS with pauses, plus a side chain whose level
+steps up by 10 dB half way) and writes into --out-dir:
   demo-input.wav, demo-sidechain.wav   the programme and its side chain
   demo-ridden.wav                      the ridden programme (32-bit float)
   demo-editor.png                      the plug-in's editor after the ride
+The demo rides with side chain only when a side-chain Mode is set.
 
 Options:
-  -o, --output FILE     where the ridden programme goes (needed with INPUT.wav)
-      --sidechain FILE  a WAV file for the side-chain input (same sample rate;
-                        cut or padded with silence to the input's length)
+  -o, --output FILE     where the ridden programme goes (needed with INPUT)
+      --sidechain FILE  an audio file for the side-chain input (same sample
+                        rate; cut or padded with silence to the input's length)
       --png FILE        also write a PNG snapshot of the editor after the ride
-      --format F        float (default): write 32-bit float; input: write the
-                        input's sample format (16/24-bit PCM are rounded and
-                        limited to full scale)
+      --format F        float (default): write a 32-bit float WAV file;
+                        input: write the input's container and sample format
+                        (PCM samples are rounded and limited to full scale)
       --set NAME=VALUE  set a parameter before the ride, as an edit in the host;
                         may be given many times, applied in order
       --block N         host block size in frames, 1 to 65536 (default 512)
+  -q, --quiet           no progress line (it is shown on a terminal only, for
+                        programmes longer than a few seconds)
       --out-dir DIR     the demo's folder (default: out/ in the source folder
                         this host was built from)
       --bundle PATH     the plug-in bundle (default: the one built with this
                         host)
   -h, --help            this text
 
-Input files: WAV, 16-bit or 24-bit PCM or 32-bit float, 8 to 384 kHz; a file
-with more than one channel gives its first. The ridden file is mono at the
-input's rate, aligned with the input (the plug-in's latency is compensated).
-Samples that are not numbers are read as silence (the summary counts them).
+Input files: WAV, BWF, RF64, W64, AIFF or FLAC; 8, 16, 24 or 32-bit PCM or
+32 or 64-bit float; 8 to 384 kHz. A stereo (or wider) file is ridden on its
+first channel. The ridden file is mono at the input's rate, aligned with the
+input (the plug-in's latency is compensated); a WAV file that would pass 4 GiB
+is written as RF64. Samples that are not numbers are read as silence (the
+summary counts them). Every output is written to a temporary file beside it
+and put in place only when complete, so a failed write leaves an existing file
+as it was; an output that is the same file as an input, or as the other
+output, is refused before anything is read or written.
+
+The loudness figures are by ITU-R BS.1770: integrated loudness in LUFS,
+loudness range (LRA) in LU, true peak in dBTP (4x oversampled).
 
 Parameters (names and values as the host shows them; case is ignored):
-  TargetLevel  -90..0 dB (-18)    the level the ride aims at
+  TargetLevel  -90..0 dB (-18)    the level the ride aims at, on the plug-in's
+                 own meter; that meter hears a mono track on both of its
+                 detector channels, so a mono track reads 3 dB above its
+                 LUFS level (-18 lands near -21 LUFS)
   Mode         Internal | SideChain1 | SideChain2   (Internal)
                  SideChain1: the side chain keys the gate;
                  SideChain2: ride toward the side chain's level
@@ -168,23 +185,33 @@ Parameters (names and values as the host shows them; case is ignored):
   Sensitivity  10..3000 ms (400)  gain smoothing
   NoiseLevel   -90..0 dB (-48)    gate threshold of the detector
   IdleGain     -24..24 dB (0)     gain while the gate is closed
-  GainHold     off | on (off)     hold the last gain while the gate is closed
+  GainHold     off | on (off)     hold the last gain while the gate is closed;
+                 through pauses the room noise comes up with it
   PreDelay     0..3000 ms (0)     look-ahead, reported to the host as latency
   Volume       -24..24 dB (0)     output volume
   FilterMode   off | on (off)     band filter on the detector:
-  LowCut, HighCut  10..22000 Hz (300, 3400)
+  LowCut, HighCut  10..22000 Hz (300, 3400)   below half the sample rate
   EnableNoiseDetection  off | on (off)   a separate noise meter opens the gate
   NoiseDetectionTiming  1..3000 ms (100) its time constant
   Sync         off | on (off)     ride only while the transport plays
   AB           off | on (off)     compare: gain 1 instead of the ride gain
-  Automation   0 off, 1 write, 2 read (0); CurrentGain -24..24 dB is the gain
-               read back with Automation=2
+  Automation   off | write | read (or 0, 1, 2; off); CurrentGain -24..24 dB
+               is the gain read back with Automation=read
   ScopeXScale, ScopeXOffset, ScopeYScale, ScopeYOffset  0..1;
   ScopeInputOnOff, ScopeOutputOnOff, ScopeGainOnOff, ScopeRideOnOff,
   ScopePauseOnOff, ScopeReset, ScopeScreenOn  off | on   the editor's scope
   "Master Bypass"  off | on (off)  the host's bypass
+A setting that does nothing is warned about: a side-chain Mode without
+--sidechain, a band corner at or above half the sample rate, RangeMin above
+RangeMax (the plug-in then rides between the values it put in order).
 
-Exit status: 0 when the ride was written; 1 when a file or the bundle could
-not be read or written; 2 for a bad command line or parameter setting.
+Exit status:
+  0  every requested output was written (the demo's snapshot is left out,
+     with a note, when the bundle brings no window system)
+  1  an input or the bundle could not be read, or an output could not be
+     written (an existing output is left as it was)
+  2  a bad command line or parameter setting, or an output that is the same
+     file as an input or as the other output (nothing read or written)
+  3  out of memory, or a fault inside the host (nothing left half-written)
 )";
 }

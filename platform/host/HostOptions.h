@@ -7,6 +7,15 @@
 
 /** The stand-in host's command line. */
 struct HostOptions {
+  /** The exit status: every requested output was written. */
+  static constexpr int kExitWritten = 0;
+  /** An input or the bundle could not be read, or an output could not be written. */
+  static constexpr int kExitFileFailure = 1;
+  /** A bad command line or setting, or an output that is an input or the other output. */
+  static constexpr int kExitUsage = 2;
+  /** Out of memory, or a fault inside the host. */
+  static constexpr int kExitInternal = 3;
+
   static constexpr int kDefaultBlockSize = 512;
   static constexpr int kMaxBlockSize = 65536;
 
@@ -23,8 +32,10 @@ struct HostOptions {
   std::string mBundle;
   std::vector<ParamSetting> mSettings;
   int mBlockSize = kDefaultBlockSize;
-  /** Write the ridden file in the input's sample format rather than as 32-bit float. */
+  /** Write the ridden file in the input's container and sample format, not as 32-bit float WAV. */
   bool mKeepInputFormat = false;
+  /** No progress line, even on a terminal. */
+  bool mQuiet = false;
 
   /**
    * Parses the arguments after the program name. False with *error for an unknown option, a

@@ -80,70 +80,102 @@ bool HostedInstance::Apply(const std::vector<ParamSetting>& settings,
   return true;
 }
 
-RideOutcome HostedInstance::Ride(const std::vector<float>& main, const std::vector<float>* side) {
-  RideOutcome outcome;
-  if (side) mProcess->SetSideChainConnected(true);
+void HostedInstance::StartRide(bool sideChain) {
+  if (sideChain) mProcess->SetSideChainConnected(true);
   if (mTransport) {
     mTransport->mTempo = kTransportTempo;
     mTransport->mSampleRate = mSampleRate;
     mTransport->mRestPosition = 0;
     mTransport->mPlayState = 1;
   }
+  const auto block = static_cast<size_t>(mBlockSize);
+  mMainBlock.assign(block, 0.0f);
+  mSideBlock.assign(block, 0.0f);
+  mOutBlock.assign(block, 0.0f);
+  mGathered = 0;
+  mTaken = mRendered = mEmitted = mLatency = 0;
+  mIdleFrames = static_cast<size_t>(std::max(1.0, kIdleSeconds * mSampleRate));
+  mSinceIdle = 0;
+  mOutcome = RideOutcome();
+}
 
-  std::vector<float> mainBlock(static_cast<size_t>(mBlockSize));
-  std::vector<float> sideBlock(static_cast<size_t>(mBlockSize));
-  std::vector<float> outBlock(static_cast<size_t>(mBlockSize));
-  float* mainInputs[1] = {mainBlock.data()};
-  float* outputs[1] = {outBlock.data()};
-  const auto idleFrames = static_cast<size_t>(std::max(1.0, kIdleSeconds * mSampleRate));
-
-  const size_t length = main.size();
-  outcome.mOutput.reserve(length);
-  size_t latency = 0;
-  size_t rendered = 0;
-  size_t sinceIdle = 0;
+void HostedInstance::RenderBlock(size_t frames, const RideSink& sink) {
+  float* mainInputs[1] = {mMainBlock.data()};
+  float* outputs[1] = {mOutBlock.data()};
+  if (mTransport) mTransport->mCurrentPosition = static_cast<int64_t>(mRendered);
+  if (mProcess->Render(mainInputs, mSideBlock.data(), outputs, static_cast<int>(frames)) !=
+      kRtasNoErr) {
+    // The host plays its substitute buffer, silence, for a block the library could not render.
+    std::fill(mOutBlock.begin(), mOutBlock.end(), 0.0f);
+    ++mOutcome.mFailedBlocks;
+  }
   // The latency is known once the first block has run; the ride then goes on that far past the
   // end, so every input sample comes out.
-  while (rendered == 0 || rendered < length + latency) {
-    const size_t frames =
-        std::min(static_cast<size_t>(mBlockSize),
-                 rendered == 0 ? static_cast<size_t>(mBlockSize) : length + latency - rendered);
-    for (size_t i = 0; i < frames; ++i) {
-      const size_t at = rendered + i;
-      mainBlock[i] = at < length ? main[at] : 0.0f;
-      sideBlock[i] = side && at < length && at < side->size() ? (*side)[at] : 0.0f;
-    }
-    if (mTransport) mTransport->mCurrentPosition = static_cast<int64_t>(rendered);
-    if (mProcess->Render(mainInputs, sideBlock.data(), outputs, static_cast<int>(frames)) !=
-        kRtasNoErr) {
-      // The host plays its substitute buffer, silence, for a block the library could not render.
-      std::fill(outBlock.begin(), outBlock.end(), 0.0f);
-      ++outcome.mFailedBlocks;
-    }
-    ++outcome.mBlocks;
-    if (rendered == 0) {
-      int32_t reported = 0;
-      if (mProcess->GetLatencySamples(&reported) == kRtasNoErr && reported > 0)
-        latency = static_cast<size_t>(reported);
-      outcome.mLatencySamples = static_cast<int>(latency);
-    }
-    for (size_t i = 0; i < frames; ++i) {
-      const size_t at = rendered + i;
-      if (at >= latency && outcome.mOutput.size() < length) outcome.mOutput.push_back(outBlock[i]);
-    }
-    rendered += frames;
-    sinceIdle += frames;
-    if (sinceIdle >= idleFrames) {
-      mProcess->Idle();
-      sinceIdle = 0;
+  if (mOutcome.mBlocks++ == 0) {
+    int32_t reported = 0;
+    if (mProcess->GetLatencySamples(&reported) == kRtasNoErr && reported > 0)
+      mLatency = static_cast<uint64_t>(reported);
+    mOutcome.mLatencySamples = static_cast<int>(mLatency);
+  }
+  // Of this block, the samples from rendered position mLatency on are output.
+  const uint64_t skip =
+      mRendered >= mLatency ? 0 : std::min<uint64_t>(frames, mLatency - mRendered);
+  mRendered += frames;
+  const uint64_t wanted = std::max<uint64_t>(mTaken, mEmitted) - mEmitted;
+  const auto count = static_cast<size_t>(std::min<uint64_t>(frames - skip, wanted));
+  if (count > 0) {
+    sink(mOutBlock.data() + skip, count);
+    mEmitted += count;
+  }
+  mSinceIdle += frames;
+  if (mSinceIdle >= mIdleFrames) {
+    mProcess->Idle();
+    mSinceIdle = 0;
+  }
+}
+
+void HostedInstance::RideFrames(const float* main, const float* side, size_t frames,
+                                const RideSink& sink) {
+  const auto block = static_cast<size_t>(mBlockSize);
+  while (frames > 0) {
+    const size_t take = std::min(frames, block - mGathered);
+    std::copy(main, main + take, mMainBlock.begin() + long(mGathered));
+    if (side)
+      std::copy(side, side + take, mSideBlock.begin() + long(mGathered));
+    else
+      std::fill_n(mSideBlock.begin() + long(mGathered), take, 0.0f);
+    main += take;
+    if (side) side += take;
+    frames -= take;
+    mGathered += take;
+    mTaken += take;
+    if (mGathered == block) {
+      RenderBlock(block, sink);
+      mGathered = 0;
     }
   }
+}
 
+RideOutcome HostedInstance::FinishRide(const RideSink& sink) {
+  const auto block = static_cast<size_t>(mBlockSize);
+  // The gathered rest, then silence: the first block is always whole, later ones no longer than
+  // what is still owed.
+  while (mOutcome.mBlocks == 0 || mEmitted < mTaken) {
+    size_t frames = block;
+    if (mOutcome.mBlocks > 0) {
+      const uint64_t owed = mTaken + mLatency - mRendered;
+      frames = static_cast<size_t>(std::min<uint64_t>(block, owed));
+    }
+    std::fill(mMainBlock.begin() + long(mGathered), mMainBlock.end(), 0.0f);
+    std::fill(mSideBlock.begin() + long(mGathered), mSideBlock.end(), 0.0f);
+    mGathered = 0;
+    RenderBlock(frames, sink);
+  }
   if (mTransport) {
     mTransport->mPlayState = 0;
-    mTransport->mRestPosition = static_cast<int64_t>(rendered);
+    mTransport->mRestPosition = static_cast<int64_t>(mRendered);
   }
-  return outcome;
+  return mOutcome;
 }
 
 bool HostedInstance::EditorSize(int* width, int* height, std::string* error) {

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -11,16 +14,17 @@ class CEffectProcessRTAS;
 class DirectMidiClient;
 class PlugInBundle;
 
-/** What a ride gave back. */
+/** What a ride gave back besides the ridden programme. */
 struct RideOutcome {
-  /** The ridden programme, as long as the input and aligned with it (latency compensated). */
-  std::vector<float> mOutput;
   /** The latency the plug-in reported, in samples. */
   int mLatencySamples = 0;
-  int mBlocks = 0;
+  int64_t mBlocks = 0;
   /** Blocks the library could not render; the host played silence in their place. */
-  int mFailedBlocks = 0;
+  int64_t mFailedBlocks = 0;
 };
+
+/** Where a ride puts its output, in order, as it comes. [the thread that rides] */
+using RideSink = std::function<void(const float* samples, size_t count)>;
 
 /**
  * One inserted instance of a loaded bundle's mono effect type, driven as a host drives it: the
@@ -53,12 +57,18 @@ class HostedInstance : public EditorWindowClient {
              std::string* error);
 
   /**
-   * Rides main (and side as the side chain, when given; it is cut or padded with silence to the
-   * length of main) from the start with the transport playing. The output is delayed back by the
-   * latency the plug-in reports: the host renders latency samples of silence past the end and
-   * drops as many from the start.
+   * Starts a ride from the start of the programme with the transport playing; sideChain connects
+   * the side-chain input. Then RideFrames takes the programme in pieces of any length and Finish
+   * ends the ride. The host renders blocks of exactly the block size whatever the pieces, and the
+   * output is delayed back by the latency the plug-in reports: the first latency samples rendered
+   * are dropped and as many samples of silence are rendered past the end, so the sink receives
+   * exactly as many samples as the ride was given, aligned with them.
    */
-  RideOutcome Ride(const std::vector<float>& main, const std::vector<float>* side);
+  void StartRide(bool sideChain);
+  /** side may be null (silence). [after StartRide] */
+  void RideFrames(const float* main, const float* side, size_t frames, const RideSink& sink);
+  /** Renders what is left and ends the ride. */
+  RideOutcome FinishRide(const RideSink& sink);
 
   // ---- EditorWindowClient: the editor through the library's view calls ----
   bool EditorSize(int* width, int* height, std::string* error) override;
@@ -76,4 +86,19 @@ class HostedInstance : public EditorWindowClient {
   DirectMidiClient* mTransport = nullptr;
   int mSampleRate = 0;
   int mBlockSize = 0;
+
+  void RenderBlock(size_t frames, const RideSink& sink);
+
+  // The ride in progress: one block gathered at a time.
+  std::vector<float> mMainBlock;
+  std::vector<float> mSideBlock;
+  std::vector<float> mOutBlock;
+  size_t mGathered = 0;
+  uint64_t mTaken = 0;     // samples the ride was given
+  uint64_t mRendered = 0;  // samples rendered, latency included
+  uint64_t mEmitted = 0;   // samples handed to the sink
+  uint64_t mLatency = 0;
+  size_t mIdleFrames = 1;
+  size_t mSinceIdle = 0;
+  RideOutcome mOutcome;
 };

@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "ReplacingFile.h"
+
 bool PngFile::WriteRgb(const std::string& path, int width, int height,
                        const std::vector<uint8_t>& rgb, std::string* error) {
   if (width <= 0 || height <= 0 || rgb.size() != size_t(width) * size_t(height) * 3) {
@@ -16,10 +18,18 @@ bool PngFile::WriteRgb(const std::string& path, int width, int height,
   image.width = static_cast<png_uint_32>(width);
   image.height = static_cast<png_uint_32>(height);
   image.format = PNG_FORMAT_RGB;
-  if (!png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), width * 3, nullptr)) {
+  // Encoded in memory first (a picture is small), so the file is replaced only by a whole one.
+  png_alloc_size_t size = 0;
+  if (!png_image_write_to_memory(&image, nullptr, &size, 0, rgb.data(), width * 3, nullptr)) {
     *error = "cannot write '" + path + "': " + image.message;
     png_image_free(&image);
     return false;
   }
-  return true;
+  std::vector<uint8_t> bytes(size);
+  if (!png_image_write_to_memory(&image, bytes.data(), &size, 0, rgb.data(), width * 3, nullptr)) {
+    *error = "cannot write '" + path + "': " + image.message;
+    png_image_free(&image);
+    return false;
+  }
+  return ReplaceFileWith(path, bytes.data(), size, error);
 }

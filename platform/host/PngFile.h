@@ -9,8 +9,9 @@ class PngFile {
  public:
   /**
    * Writes width x height pixels, rows top first, three bytes (red, green, blue) per pixel and no
-   * padding, to path (replacing a file there). False with *error when the image is empty or does
-   * not hold that many bytes, or the file cannot be written.
+   * padding, to path, replacing a file there only once the new one is complete. False with *error
+   * (and the file at path as it was) when the image is empty or does not hold that many bytes, or
+   * the file cannot be written.
    */
   static bool WriteRgb(const std::string& path, int width, int height,
                        const std::vector<uint8_t>& rgb, std::string* error);

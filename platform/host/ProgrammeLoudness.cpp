@@ -6,66 +6,40 @@
 
 namespace {
 
-// One second-order section, direct form I, in double precision.
-struct Section {
-  double b0, b1, b2, a1, a2;
-  double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
-
-  double Run(double x) {
-    const double y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
-    x2 = x1;
-    x1 = x;
-    y2 = y1;
-    y1 = y;
-    return y;
-  }
-};
+KWeightingSection SectionOf(double b0, double b1, double b2, double a1, double a2) {
+  KWeightingSection section;
+  section.b0 = b0;
+  section.b1 = b1;
+  section.b2 = b2;
+  section.a1 = a1;
+  section.a2 = a2;
+  return section;
+}
 
 // The K-weighting pre-filter (a high shelf of about +4 dB above 1.5 kHz) designed for rate.
-Section ShelfFor(double rate) {
+KWeightingSection ShelfFor(double rate) {
   const double f0 = 1681.974450955533, gainDb = 3.999843853973347, q = 0.7071752369554196;
   const double k = std::tan(std::numbers::pi * f0 / rate);
   const double vh = std::pow(10.0, gainDb / 20.0);
   const double vb = std::pow(vh, 0.4996667741545416);
   const double a0 = 1.0 + k / q + k * k;
-  return Section{(vh + vb * k / q + k * k) / a0, 2.0 * (k * k - vh) / a0,
-                 (vh - vb * k / q + k * k) / a0, 2.0 * (k * k - 1.0) / a0,
-                 (1.0 - k / q + k * k) / a0};
+  return SectionOf((vh + vb * k / q + k * k) / a0, 2.0 * (k * k - vh) / a0,
+                   (vh - vb * k / q + k * k) / a0, 2.0 * (k * k - 1.0) / a0,
+                   (1.0 - k / q + k * k) / a0);
 }
 
 // The K-weighting high-pass (the revised low-frequency B-curve) designed for rate.
-Section HighPassFor(double rate) {
+KWeightingSection HighPassFor(double rate) {
   const double f0 = 38.13547087602444, q = 0.5003270373238773;
   const double k = std::tan(std::numbers::pi * f0 / rate);
   const double a0 = 1.0 + k / q + k * k;
-  return Section{1.0, -2.0, 1.0, 2.0 * (k * k - 1.0) / a0, (1.0 - k / q + k * k) / a0};
+  return SectionOf(1.0, -2.0, 1.0, 2.0 * (k * k - 1.0) / a0, (1.0 - k / q + k * k) / a0);
 }
 
 double LoudnessOf(double meanSquare) { return -0.691 + 10.0 * std::log10(meanSquare); }
 
 // The mean square of a loudness in LUFS.
 double MeanSquareOf(double lufs) { return std::pow(10.0, (lufs + 0.691) / 10.0); }
-
-// K-weighted mean squares of consecutive 100 ms steps of samples (an incomplete last step dropped).
-std::vector<double> StepMeanSquares(const std::vector<float>& samples, int rate) {
-  std::vector<double> steps;
-  const size_t step = rate > 0 ? static_cast<size_t>(rate) / 10 : 0;
-  if (step == 0) return steps;
-  Section shelf = ShelfFor(rate);
-  Section highPass = HighPassFor(rate);
-  double sum = 0.0;
-  size_t inStep = 0;
-  for (float sample : samples) {
-    const double weighted = highPass.Run(shelf.Run(sample));
-    sum += weighted * weighted;
-    if (++inStep == step) {
-      steps.push_back(sum / double(step));
-      sum = 0.0;
-      inStep = 0;
-    }
-  }
-  return steps;
-}
 
 // Mean squares of windows of count steps, one window per step.
 std::vector<double> Windows(const std::vector<double>& steps, size_t count) {
@@ -94,8 +68,90 @@ double MeanAbove(const std::vector<double>& values, double gate) {
 
 }  // namespace
 
-double ProgrammeLoudness::Integrated(const std::vector<float>& samples, int rate) {
-  const std::vector<double> blocks = Windows(StepMeanSquares(samples, rate), 4);
+ProgrammeLoudness::ProgrammeLoudness(int rate)
+    : mShelf(ShelfFor(rate > 0 ? rate : 1)),
+      mHighPass(HighPassFor(rate > 0 ? rate : 1)),
+      mStep(rate > 0 ? static_cast<size_t>(rate) / 10 : 0) {}
+
+void ProgrammeLoudness::Add(const float* samples, size_t count) {
+  if (mStep == 0) return;
+  // Copies in locals, so the compiler keeps the filter state in registers through the loop.
+  KWeightingSection shelf = mShelf;
+  KWeightingSection highPass = mHighPass;
+  double sum = mSum;
+  size_t inStep = mInStep;
+  for (size_t i = 0; i < count; ++i) {
+    const double weighted = highPass.Run(shelf.Run(samples[i]));
+    sum += weighted * weighted;
+    if (++inStep == mStep) {
+      mSteps.push_back(sum / double(mStep));
+      sum = 0.0;
+      inStep = 0;
+    }
+  }
+  mShelf = shelf;
+  mHighPass = highPass;
+  mSum = sum;
+  mInStep = inStep;
+}
+
+void ProgrammeLoudness::AddBoth(ProgrammeLoudness& first, const float* a, ProgrammeLoudness& second,
+                                const float* b, size_t count) {
+  if (first.mStep == 0 || first.mStep != second.mStep || first.mInStep != second.mInStep) {
+    first.Add(a, count);
+    second.Add(b, count);
+    return;
+  }
+  // The two programmes in the two lanes of one vector: every operation is KWeightingSection::Run's,
+  // in its order, on both at once.
+  using Double2 = double __attribute__((vector_size(16)));
+  struct Pair {
+    Double2 b0, b1, b2, a1, a2, x1, x2, y1, y2;
+    Double2 Run(Double2 x) {
+      const Double2 y = (b0 * x + b1 * x1 + b2 * x2 - a2 * y2) - a1 * y1;
+      x2 = x1;
+      x1 = x;
+      y2 = y1;
+      y1 = y;
+      return y;
+    }
+  };
+  const auto pairOf = [](const KWeightingSection& p, const KWeightingSection& q) {
+    return Pair{{p.b0, q.b0}, {p.b1, q.b1}, {p.b2, q.b2}, {p.a1, q.a1}, {p.a2, q.a2},
+                {p.x1, q.x1}, {p.x2, q.x2}, {p.y1, q.y1}, {p.y2, q.y2}};
+  };
+  const auto unpair = [](const Pair& pair, int lane, KWeightingSection* section) {
+    section->x1 = pair.x1[lane];
+    section->x2 = pair.x2[lane];
+    section->y1 = pair.y1[lane];
+    section->y2 = pair.y2[lane];
+  };
+  Pair shelf = pairOf(first.mShelf, second.mShelf);
+  Pair highPass = pairOf(first.mHighPass, second.mHighPass);
+  Double2 sum = {first.mSum, second.mSum};
+  size_t inStep = first.mInStep;
+  const size_t step = first.mStep;
+  for (size_t i = 0; i < count; ++i) {
+    const Double2 weighted = highPass.Run(shelf.Run(Double2{double(a[i]), double(b[i])}));
+    sum += weighted * weighted;
+    if (++inStep == step) {
+      first.mSteps.push_back(sum[0] / double(step));
+      second.mSteps.push_back(sum[1] / double(step));
+      sum = Double2{0.0, 0.0};
+      inStep = 0;
+    }
+  }
+  unpair(shelf, 0, &first.mShelf);
+  unpair(highPass, 0, &first.mHighPass);
+  unpair(shelf, 1, &second.mShelf);
+  unpair(highPass, 1, &second.mHighPass);
+  first.mSum = sum[0];
+  second.mSum = sum[1];
+  first.mInStep = second.mInStep = inStep;
+}
+
+double ProgrammeLoudness::Integrated() const {
+  const std::vector<double> blocks = Windows(mSteps, 4);
   const double absoluteGate = MeanSquareOf(-70.0);
   const double gatedMean = MeanAbove(blocks, absoluteGate);
   if (gatedMean == 0.0) return kSilent;
@@ -104,10 +160,10 @@ double ProgrammeLoudness::Integrated(const std::vector<float>& samples, int rate
   return meanAbove > 0.0 ? LoudnessOf(meanAbove) : kSilent;
 }
 
-double ProgrammeLoudness::Range(const std::vector<float>& samples, int rate) {
+double ProgrammeLoudness::Range() const {
   // Short-term windows every ten steps, so consecutive ones overlap by two thirds.
   std::vector<double> windows;
-  const std::vector<double> all = Windows(StepMeanSquares(samples, rate), 30);
+  const std::vector<double> all = Windows(mSteps, 30);
   for (size_t i = 0; i < all.size(); i += 10) windows.push_back(all[i]);
   const double absoluteGate = MeanSquareOf(-70.0);
   const double gatedMean = MeanAbove(windows, absoluteGate);
@@ -123,4 +179,16 @@ double ProgrammeLoudness::Range(const std::vector<float>& samples, int rate) {
     return loudness[static_cast<size_t>(double(loudness.size() - 1) * fraction + 0.5)];
   };
   return percentile(0.95) - percentile(0.10);
+}
+
+double ProgrammeLoudness::Integrated(const std::vector<float>& samples, int rate) {
+  ProgrammeLoudness loudness(rate);
+  loudness.Add(samples.data(), samples.size());
+  return loudness.Integrated();
+}
+
+double ProgrammeLoudness::Range(const std::vector<float>& samples, int rate) {
+  ProgrammeLoudness loudness(rate);
+  loudness.Add(samples.data(), samples.size());
+  return loudness.Range();
 }

@@ -1,27 +1,70 @@
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
+/** One second-order section of the K-weighting, direct form I, in double precision. */
+struct KWeightingSection {
+  double b0 = 1, b1 = 0, b2 = 0, a1 = 0, a2 = 0;
+  double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+
+  // The previous output's term comes last, so the next sample waits on one multiply and one
+  // subtraction only.
+  double Run(double x) {
+    const double y = (b0 * x + b1 * x1 + b2 * x2 - a2 * y2) - a1 * y1;
+    x2 = x1;
+    x1 = x;
+    y2 = y1;
+    y1 = y;
+    return y;
+  }
+};
+
 /**
- * The loudness of a mono programme as a loudness meter reports it, from the K-weighted mean
- * square in 100 ms steps. The host's own measurement, independent of the plug-in's meters.
- * [any thread]
+ * The loudness of a mono programme by ITU-R BS.1770 (LUFS and LU), from the K-weighted mean
+ * square in 100 ms steps. The host's own measurement, independent of the plug-in's meters. A
+ * programme is measured as it passes, block by block, keeping ten numbers a second.
+ * [any thread; one object per thread]
  */
 class ProgrammeLoudness {
  public:
   /** What Integrated returns for a programme with no block above the gate (or shorter than one). */
   static constexpr double kSilent = -1.0e9;
 
+  /** A measurement of a programme at rate Hz, so far empty. */
+  explicit ProgrammeLoudness(int rate);
+
+  /** Takes the next count samples of the programme. */
+  void Add(const float* samples, size_t count);
   /**
-   * Integrated loudness in LUFS of samples at rate Hz, or kSilent: 400 ms blocks overlapping by
-   * 75 %, gated absolutely at -70 LUFS and then 10 LU below the mean of the blocks that passed.
+   * first.Add(a, count) and second.Add(b, count) in one pass, the same to the bit and faster: the
+   * two programmes' filters run side by side. Both measure at the same rate.
    */
-  static double Integrated(const std::vector<float>& samples, int rate);
+  static void AddBoth(ProgrammeLoudness& first, const float* a, ProgrammeLoudness& second,
+                      const float* b, size_t count);
 
   /**
-   * Loudness range in LU: the spread between the 10th and the 95th percentile of the short-term
-   * loudness (3 s windows every second), gated absolutely at -70 LUFS and then 20 LU below the
-   * mean of the windows that passed. 0 for a programme with no window above the gate.
+   * Integrated loudness in LUFS of what was added, or kSilent: 400 ms blocks overlapping by 75 %,
+   * gated absolutely at -70 LUFS and then 10 LU below the mean of the blocks that passed.
    */
+  double Integrated() const;
+
+  /**
+   * Loudness range (LRA) in LU: the spread between the 10th and the 95th percentile of the
+   * short-term loudness (3 s windows every second), gated absolutely at -70 LUFS and then 20 LU
+   * below the mean of the windows that passed. 0 for a programme with no window above the gate.
+   */
+  double Range() const;
+
+  /** The same measurements of a whole programme at once. */
+  static double Integrated(const std::vector<float>& samples, int rate);
   static double Range(const std::vector<float>& samples, int rate);
+
+ private:
+  KWeightingSection mShelf;
+  KWeightingSection mHighPass;
+  size_t mStep = 0;  // samples in a 100 ms step
+  double mSum = 0.0;
+  size_t mInStep = 0;
+  std::vector<double> mSteps;  // K-weighted mean square of every complete step
 };

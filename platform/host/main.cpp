@@ -1,29 +1,43 @@
-// malvoren-host: loads the plug-in bundle as the host does and rides a WAV file, or the built-in
-// demo programme, through it. See --help.
+// malvoren-host: loads the plug-in bundle as the host does and rides an audio file, or the
+// built-in demo programme, through it, block by block. See --help.
 
+#include <strings.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <exception>
 #include <filesystem>
+#include <new>
 #include <string>
 #include <system_error>
 #include <vector>
 
 #include "AppliedGain.h"
+#include "AudioFile.h"
 #include "CEffectGroup.h"
 #include "CEffectProcessRTAS.h"
 #include "DemoProgramme.h"
 #include "EditorSnapshot.h"
+#include "FileIdentity.h"
+#include "HostControlSettings.h"
 #include "HostOptions.h"
 #include "HostedInstance.h"
 #include "PlugInBundle.h"
 #include "ProgrammeLoudness.h"
-#include "WavFile.h"
+#include "ReplacingFile.h"
+#include "RideProgress.h"
+#include "TruePeak.h"
 
 namespace {
 
-constexpr int kExitFailure = 1;
-constexpr int kExitUsage = 2;
 constexpr int kDemoSampleRate = 48000;
+// Frames read from the input at a time: large enough that the file reads cost little, small
+// enough that the memory a ride needs does not depend on the file.
+constexpr size_t kReadFrames = 16384;
+// Blocks read between two nudges to the disk to write what the output holds so far.
+constexpr int kWritebackBlocks = 32;
 
 #if defined(__SANITIZE_ADDRESS__)
 // fontconfig, which the plug-in's text drawing loads, loses a few hundred bytes while parsing its
@@ -31,51 +45,39 @@ constexpr int kDemoSampleRate = 48000;
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
 #endif
 
-int Fail(const std::string& message, int status = kExitFailure) {
+int Fail(const std::string& message, int status = HostOptions::kExitFileFailure) {
   std::fprintf(stderr, "malvoren-host: %s\n", message.c_str());
   return status;
 }
 
-// Integrated loudness and loudness range of a programme.
-std::string LoudnessText(const std::vector<float>& samples, int rate) {
-  const double lufs = ProgrammeLoudness::Integrated(samples, rate);
+void Warn(const std::string& message) {
+  std::fprintf(stderr, "malvoren-host: warning: %s\n", message.c_str());
+}
+
+std::string LoudnessText(const ProgrammeLoudness& loudness) {
+  const double lufs = loudness.Integrated();
   if (lufs <= ProgrammeLoudness::kSilent) return "silent";
   char text[64];
-  std::snprintf(text, sizeof text, "%.1f LUFS, range %.1f LU", lufs,
-                ProgrammeLoudness::Range(samples, rate));
+  std::snprintf(text, sizeof text, "%.1f LUFS, LRA %.1f LU", lufs, loudness.Range());
+  return text;
+}
+
+std::string Number(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", value);
   return text;
 }
 
 // What the host rides and where the results go.
 struct Job {
-  WavAudio mInput;
-  std::vector<float> mSideChain;
-  bool mHasSideChain = false;
+  std::string mInput;
+  std::string mSideChain;
   std::string mOutput;
   std::string mPng;
-  WavSampleFormat mOutputFormat = WavSampleFormat::kFloat32;
+  bool mDemo = false;
 };
 
-bool PrepareFileJob(const HostOptions& options, Job* job, std::string* error) {
-  if (!WavFile::Read(options.mInput, &job->mInput, error)) return false;
-  if (!options.mSideChain.empty()) {
-    WavAudio side;
-    if (!WavFile::Read(options.mSideChain, &side, error)) return false;
-    if (side.mSampleRate != job->mInput.mSampleRate) {
-      *error = "the side chain runs at " + std::to_string(side.mSampleRate) + " Hz, the input at " +
-               std::to_string(job->mInput.mSampleRate) + " Hz";
-      return false;
-    }
-    job->mSideChain = std::move(side.mSamples);
-    job->mHasSideChain = true;
-  }
-  job->mOutput = options.mOutput;
-  job->mPng = options.mPng;
-  job->mOutputFormat = options.mKeepInputFormat ? job->mInput.mFormat : WavSampleFormat::kFloat32;
-  return true;
-}
-
-bool PrepareDemoJob(const HostOptions& options, Job* job, std::string* error) {
+bool PrepareDemo(const HostOptions& options, Job* job, std::string* error) {
   std::error_code failure;
   std::filesystem::create_directories(options.mOutDir, failure);
   if (failure) {
@@ -83,98 +85,333 @@ bool PrepareDemoJob(const HostOptions& options, Job* job, std::string* error) {
     return false;
   }
   const std::string folder = options.mOutDir + "/";
-  job->mInput.mSampleRate = kDemoSampleRate;
-  job->mInput.mFormat = WavSampleFormat::kFloat32;
-  job->mInput.mSamples = DemoProgramme::Speech(kDemoSampleRate, DemoProgramme::kDefaultSeconds);
-  job->mSideChain = DemoProgramme::SideChain(kDemoSampleRate, DemoProgramme::kDefaultSeconds);
-  job->mHasSideChain = true;
+  job->mInput = folder + "demo-input.wav";
+  job->mSideChain = folder + "demo-sidechain.wav";
   job->mOutput = folder + "demo-ridden.wav";
   job->mPng = folder + "demo-editor.png";
-  if (!WavFile::Write(folder + "demo-input.wav", job->mInput.mSamples, kDemoSampleRate,
-                      WavSampleFormat::kFloat32, error) ||
-      !WavFile::Write(folder + "demo-sidechain.wav", job->mSideChain, kDemoSampleRate,
-                      WavSampleFormat::kFloat32, error))
+  job->mDemo = true;
+  const AudioFormat format;
+  if (!AudioFileWriter::WriteFile(
+          job->mInput, DemoProgramme::Speech(kDemoSampleRate, DemoProgramme::kDefaultSeconds),
+          kDemoSampleRate, format, error) ||
+      !AudioFileWriter::WriteFile(
+          job->mSideChain,
+          DemoProgramme::SideChain(kDemoSampleRate, DemoProgramme::kDefaultSeconds),
+          kDemoSampleRate, format, error))
     return false;
-  std::printf("demo programme: %s (side chain %s)\n", (folder + "demo-input.wav").c_str(),
-              (folder + "demo-sidechain.wav").c_str());
+  std::printf("demo programme: %s (side chain %s)\n", job->mInput.c_str(), job->mSideChain.c_str());
   return true;
 }
 
-// Inserts one instance, rides the job through it, writes and reports; the exit status.
-int RideWith(PlugInBundle& bundle, const HostOptions& options, const Job& job, bool demo) {
-  std::string error;
-  const int rate = job.mInput.mSampleRate;
-  HostedInstance instance(bundle);
-  if (!instance.Create(rate, options.mBlockSize, &error)) return Fail(error);
-  std::vector<std::string> applied;
-  if (!instance.Apply(options.mSettings, &applied, &error)) return Fail(error, kExitUsage);
+// The settings as the plug-in took them, read back from its host controls.
+struct TakenSettings {
+  std::string mMode;
+  bool mFilter = false;
+  double mLowCut = 0.0, mHighCut = 0.0;
+  double mRangeMin = 0.0, mRangeMax = 0.0;
+};
 
-  const RideOutcome ride =
-      instance.Ride(job.mInput.mSamples, job.mHasSideChain ? &job.mSideChain : nullptr);
-  if (!WavFile::Write(job.mOutput, ride.mOutput, rate, job.mOutputFormat, &error))
-    return Fail(error);
+TakenSettings ReadBack(const CProcess& process) {
+  TakenSettings taken;
+  CurrentSetting current;
+  if (HostControlSettings::Current(process, "Mode", &current)) taken.mMode = current.mText;
+  if (HostControlSettings::Current(process, "FilterMode", &current))
+    taken.mFilter = current.mValue != 0.0;
+  if (HostControlSettings::Current(process, "LowCut", &current)) taken.mLowCut = current.mValue;
+  if (HostControlSettings::Current(process, "HighCut", &current)) taken.mHighCut = current.mValue;
+  if (HostControlSettings::Current(process, "RangeMin", &current)) taken.mRangeMin = current.mValue;
+  if (HostControlSettings::Current(process, "RangeMax", &current)) taken.mRangeMax = current.mValue;
+  return taken;
+}
 
-  const CEffectGroup* group = bundle.Group();
-  const double seconds = double(job.mInput.mSamples.size()) / rate;
+bool IsSideChainMode(const TakenSettings& taken) {
+  return !taken.mMode.empty() && taken.mMode != "Internal";
+}
+
+// Says so for each setting that does nothing with this programme.
+void WarnAboutIdleSettings(const TakenSettings& taken, const std::vector<ParamSetting>& settings,
+                           bool hasSideChain, int rate) {
+  if (IsSideChainMode(taken) && !hasSideChain)
+    Warn("Mode=" + taken.mMode +
+         " does nothing without --sidechain: the side-chain input is silent");
+  const double nyquist = rate / 2.0;
+  if (taken.mFilter) {
+    for (const auto& [name, corner] :
+         {std::pair{"LowCut", taken.mLowCut}, std::pair{"HighCut", taken.mHighCut}}) {
+      if (corner >= nyquist)
+        Warn(std::string(name) + "=" + Number(corner) + " Hz does nothing: it is at or above " +
+             "half the sample rate (" + Number(nyquist) + " Hz)");
+    }
+  }
+  // The values asked for last; the plug-in keeps RangeMin at or below RangeMax.
+  double askedMin = taken.mRangeMin, askedMax = taken.mRangeMax;
+  bool asked = false;
+  for (const ParamSetting& setting : settings) {
+    double value = 0.0;
+    if (std::sscanf(setting.mValue.c_str(), "%lf", &value) != 1) continue;
+    if (strcasecmp(setting.mName.c_str(), "RangeMin") == 0) {
+      askedMin = value;
+      asked = true;
+    } else if (strcasecmp(setting.mName.c_str(), "RangeMax") == 0) {
+      askedMax = value;
+      asked = true;
+    }
+  }
+  if (asked && askedMin > askedMax)
+    Warn("RangeMin=" + Number(askedMin) + " is above RangeMax=" + Number(askedMax) +
+         ": the plug-in put them in order and rides between RangeMin=" + Number(taken.mRangeMin) +
+         " and RangeMax=" + Number(taken.mRangeMax) + " dB");
+}
+
+// The input samples still waiting for the output made from them (the plug-in's latency and the
+// block being gathered), so the applied gain compares aligned samples.
+class PendingInput {
+ public:
+  void Push(const float* samples, size_t count) {
+    if (mAt > 0 && mAt >= mSamples.size() / 2) {
+      mSamples.erase(mSamples.begin(), mSamples.begin() + long(mAt));
+      mAt = 0;
+    }
+    mSamples.insert(mSamples.end(), samples, samples + count);
+  }
+  const float* Take(size_t count) {
+    const float* front = mSamples.data() + mAt;
+    mAt += count;
+    return front;
+  }
+
+ private:
+  std::vector<float> mSamples;
+  size_t mAt = 0;
+};
+
+// Everything the ride's output goes through: the file, the measurements of the output and of the
+// input it was made from (measured here, where the two are aligned).
+struct OutputStage {
+  explicit OutputStage(int rate) : mInputLoudness(rate), mLoudness(rate), mGain(rate) {}
+
+  AudioFileWriter mWriter;
+  ProgrammeLoudness mInputLoudness;
+  ProgrammeLoudness mLoudness;
+  TruePeak mPeak;
+  AppliedGain mGain;
+  PendingInput mPending;
+  std::string mError;  // the first write failure; later output is dropped
+
+  void Take(const float* samples, size_t count) {
+    const float* input = mPending.Take(count);
+    if (!mError.empty()) return;
+    if (!mWriter.Write(samples, count, &mError)) return;
+    ProgrammeLoudness::AddBoth(mInputLoudness, input, mLoudness, samples, count);
+    mPeak.Add(samples, count);
+    mGain.Add(input, samples, count);
+  }
+};
+
+// The programme and its side chain, opened and checked.
+struct Inputs {
+  AudioFileReader mMain;
+  AudioFileReader mSide;
+  bool mHasSideChain = false;
+};
+
+bool OpenInputs(const Job& job, Inputs* inputs, std::string* error) {
+  if (!inputs->mMain.OpenPath(job.mInput, error)) return false;
+  inputs->mHasSideChain = !job.mSideChain.empty();
+  if (!inputs->mHasSideChain) return true;
+  if (!inputs->mSide.OpenPath(job.mSideChain, error)) return false;
+  if (inputs->mSide.SampleRate() != inputs->mMain.SampleRate()) {
+    *error = "the side chain runs at " + std::to_string(inputs->mSide.SampleRate()) +
+             " Hz, the input at " + std::to_string(inputs->mMain.SampleRate()) + " Hz";
+    return false;
+  }
+  return true;
+}
+
+struct RideTotals {
+  int64_t mFrames = 0;
+  RideOutcome mOutcome;
+};
+
+// Reads the inputs block by block and rides them through instance into output, until the input
+// ends or the output fails.
+RideTotals RideInputs(HostedInstance& instance, Inputs& inputs, OutputStage& output,
+                      const ReplacingFile& outputFile, RideProgress& progress) {
+  std::vector<float> mainBlock(kReadFrames), sideBlock(kReadFrames, 0.0f);
+  const RideSink sink = [&output](const float* samples, size_t count) {
+    output.Take(samples, count);
+  };
+  RideTotals totals;
+  instance.StartRide(inputs.mHasSideChain);
+  bool sideEnded = !inputs.mHasSideChain;
+  int blocks = 0;
+  while (output.mError.empty()) {
+    const size_t got = inputs.mMain.Read(mainBlock.data(), kReadFrames);
+    if (got == 0) break;
+    // The side chain is cut or padded with silence to the input's length.
+    const size_t sideGot = sideEnded ? 0 : inputs.mSide.Read(sideBlock.data(), got);
+    if (sideGot < got) {
+      sideEnded = true;
+      std::fill(sideBlock.begin() + long(sideGot), sideBlock.begin() + long(got), 0.0f);
+    }
+    output.mPending.Push(mainBlock.data(), got);
+    instance.RideFrames(mainBlock.data(), inputs.mHasSideChain ? sideBlock.data() : nullptr, got,
+                        sink);
+    totals.mFrames += static_cast<int64_t>(got);
+    progress.Update(totals.mFrames);
+    if (++blocks % kWritebackBlocks == 0) outputFile.StartWriteback();
+  }
+  totals.mOutcome = instance.FinishRide(sink);
+  progress.Finish();
+  return totals;
+}
+
+// What the summary tells besides the measurements in the output stage.
+struct RideReport {
+  const CEffectGroup* mGroup = nullptr;
+  int mRate = 0;
+  int mBlockSize = 0;
+  bool mSideChainHeard = false;
+  std::vector<std::string> mApplied;
+  AudioFormat mFormat;
+  std::string mOutput;
+};
+
+void PrintSummary(const RideReport& report, const Inputs& inputs, const OutputStage& output,
+                  const RideTotals& totals) {
+  const int rate = report.mRate;
   std::printf("%s by %s: rode %.2f s at %d Hz in blocks of %d frames%s\n",
-              group->PlugInName().c_str(), group->ManufacturerName().c_str(), seconds, rate,
-              options.mBlockSize, job.mHasSideChain ? ", with side chain" : "");
-  for (const std::string& setting : applied) std::printf("  set %s\n", setting.c_str());
-  if (job.mInput.mFileChannels > 1)
-    std::printf("  input has %d channels: rode the first\n", job.mInput.mFileChannels);
-  if (job.mInput.mReplacedSamples > 0)
+              report.mGroup->PlugInName().c_str(), report.mGroup->ManufacturerName().c_str(),
+              double(totals.mFrames) / rate, rate, report.mBlockSize,
+              report.mSideChainHeard ? ", with side chain" : "");
+  for (const std::string& setting : report.mApplied) std::printf("  set %s\n", setting.c_str());
+  const AudioFileReader& input = inputs.mMain;
+  if (input.Channels() > 1)
+    std::printf("  input has %d channels: rode the first\n", input.Channels());
+  if (input.ReplacedSamples() > 0)
     std::printf("  input held %lld samples that are not numbers: read as silence\n",
-                static_cast<long long>(job.mInput.mReplacedSamples));
-  std::printf("  input loudness   %s\n", LoudnessText(job.mInput.mSamples, rate).c_str());
-  std::printf("  output loudness  %s\n", LoudnessText(ride.mOutput, rate).c_str());
-  const GainRange gain = AppliedGain::Measure(job.mInput.mSamples, ride.mOutput, rate);
+                static_cast<long long>(input.ReplacedSamples()));
+  std::printf("  input loudness   %s\n", LoudnessText(output.mInputLoudness).c_str());
+  std::printf("  output loudness  %s\n", LoudnessText(output.mLoudness).c_str());
+  if (output.mPeak.Peak() > 0.0)
+    std::printf("  output peak      %.1f dBTP\n", output.mPeak.Dbtp());
+  else
+    std::printf("  output peak      silent\n");
+  const GainRange gain = output.mGain.Range();
   if (gain.mValid)
     std::printf("  gain applied     %+.1f to %+.1f dB\n", gain.mMinDb, gain.mMaxDb);
   else
     std::printf("  gain applied     unknown (the input is too quiet to tell)\n");
+  const RideOutcome& ride = totals.mOutcome;
   std::printf("  latency          %d samples (%.1f ms), compensated\n", ride.mLatencySamples,
               1000.0 * ride.mLatencySamples / rate);
   if (ride.mFailedBlocks > 0)
-    std::printf("  %d of %d blocks failed to render and are silent\n", ride.mFailedBlocks,
-                ride.mBlocks);
-  std::printf("  wrote %s (%s)\n", job.mOutput.c_str(), WavSampleFormatName(job.mOutputFormat));
+    std::printf("  %lld of %lld blocks failed to render and are silent\n",
+                static_cast<long long>(ride.mFailedBlocks), static_cast<long long>(ride.mBlocks));
+  if (report.mFormat.IsPcm())
+    std::printf("  clipped          %lld samples limited to full scale\n",
+                static_cast<long long>(output.mWriter.ClippedSamples()));
+  std::printf("  wrote %s (%s)\n", report.mOutput.c_str(), output.mWriter.Written().Name().c_str());
+}
+
+// Inserts one instance of the loaded bundle, rides the inputs through it, writes and reports;
+// the exit status.
+int RideWith(PlugInBundle& bundle, const HostOptions& options, const Job& job, Inputs& inputs) {
+  std::string error;
+  RideReport report;
+  report.mGroup = bundle.Group();
+  report.mRate = inputs.mMain.SampleRate();
+  report.mBlockSize = options.mBlockSize;
+  report.mFormat = options.mKeepInputFormat ? inputs.mMain.Format() : AudioFormat();
+  report.mOutput = job.mOutput;
+  const int rate = report.mRate;
+
+  HostedInstance instance(bundle);
+  if (!instance.Create(rate, options.mBlockSize, &error)) return Fail(error);
+  if (!instance.Apply(options.mSettings, &report.mApplied, &error))
+    return Fail(error, HostOptions::kExitUsage);
+  const TakenSettings taken = ReadBack(*instance.Process());
+  WarnAboutIdleSettings(taken, options.mSettings, inputs.mHasSideChain, rate);
+  report.mSideChainHeard = inputs.mHasSideChain && IsSideChainMode(taken);
+
+  ReplacingFile outputFile(job.mOutput);
+  OutputStage output(rate);
+  if (!outputFile.Open(&error) ||
+      !output.mWriter.Open(outputFile.Descriptor(), job.mOutput, rate, report.mFormat, &error))
+    return Fail(error);
+  RideProgress progress(stderr, !options.mQuiet && ::isatty(STDERR_FILENO) == 1,
+                        inputs.mMain.Frames(), rate);
+  const RideTotals totals = RideInputs(instance, inputs, output, outputFile, progress);
+  if (!inputs.mMain.Error().empty()) return Fail(inputs.mMain.Error());
+  if (!inputs.mSide.Error().empty()) return Fail(inputs.mSide.Error());
+  if (!output.mError.empty()) return Fail(output.mError);
+  if (!output.mWriter.Close(&error) || !outputFile.Commit(&error)) return Fail(error);
+  PrintSummary(report, inputs, output, totals);
 
   // After the ride, so the scope shows its history.
-  if (job.mPng.empty()) return 0;
+  if (job.mPng.empty()) return HostOptions::kExitWritten;
   if (EditorSnapshot::Write(bundle.Windows(), instance, job.mPng, &error)) {
     std::printf("  wrote %s (the editor after the ride)\n", job.mPng.c_str());
-    return 0;
+    return HostOptions::kExitWritten;
   }
   // The demo goes without its picture; a picture asked for by name is a failure.
-  if (demo) {
+  if (job.mDemo) {
     std::printf("  no editor snapshot: %s\n", error.c_str());
-    return 0;
+    return HostOptions::kExitWritten;
   }
   return Fail("no editor snapshot: " + error);
 }
-}  // namespace
 
-int main(int argc, char** argv) {
-  const std::vector<std::string> args(argv + 1, argv + argc);
-  HostOptions options;
+int RunJob(const HostOptions& options, const Job& job) {
   std::string error;
-  if (!HostOptions::Parse(args, MALVOREN_BUNDLE_PATH, MALVOREN_DEMO_DIR, &options, &error))
-    return Fail(error + " (see --help)", kExitUsage);
-  if (options.mHelp) {
-    std::fputs(HostOptions::Usage("malvoren-host").c_str(), stdout);
-    return 0;
-  }
-
-  Job job;
-  const bool demo = options.mInput.empty();
-  if (!(demo ? PrepareDemoJob(options, &job, &error) : PrepareFileJob(options, &job, &error)))
-    return Fail(error);
-
+  Inputs inputs;
+  if (!OpenInputs(job, &inputs, &error)) return Fail(error);
   PlugInBundle bundle;
   if (!bundle.Open(options.mBundle, &error) || !bundle.Load(&error))
     return Fail(options.mBundle + ": " + error);
-  const int status = RideWith(bundle, options, job, demo);
+  const int status = RideWith(bundle, options, job, inputs);
   // The host is done with its windows; the instance and its editor are gone.
   if (bundle.Windows().mReset) bundle.Windows().mReset();
   return status;
+}
+
+int Run(const std::vector<std::string>& args) {
+  HostOptions options;
+  std::string error;
+  if (!HostOptions::Parse(args, MALVOREN_BUNDLE_PATH, MALVOREN_DEMO_DIR, &options, &error))
+    return Fail(error + " (see --help)", HostOptions::kExitUsage);
+  if (options.mHelp) {
+    std::fputs(HostOptions::Usage("malvoren-host").c_str(), stdout);
+    return HostOptions::kExitWritten;
+  }
+  Job job;
+  if (options.mInput.empty()) {
+    if (!PrepareDemo(options, &job, &error)) return Fail(error);
+  } else {
+    job.mInput = options.mInput;
+    job.mSideChain = options.mSideChain;
+    job.mOutput = options.mOutput;
+    job.mPng = options.mPng;
+  }
+  if (!FileIdentity::OutputsAreSeparate(
+          {{"the input", job.mInput}, {"the side chain", job.mSideChain}},
+          {{"the output", job.mOutput}, {"the snapshot", job.mPng}}, &error))
+    return Fail(error, HostOptions::kExitUsage);
+  return RunJob(options, job);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Whatever goes wrong, the host ends with a message and its documented status; an output not
+  // yet complete is removed as its file object goes.
+  try {
+    return Run(std::vector<std::string>(argv + 1, argv + argc));
+  } catch (const std::bad_alloc&) {
+    return Fail("out of memory", HostOptions::kExitInternal);
+  } catch (const std::exception& failure) {
+    return Fail(std::string("internal error: ") + failure.what(), HostOptions::kExitInternal);
+  } catch (...) {
+    return Fail("internal error", HostOptions::kExitInternal);
+  }
 }

@@ -195,11 +195,11 @@ TEST_F(ControlTest, ValueLabelHoldsTheWholeValueAndUnitText) {
   editor.AddControl(label);
   RecordingControl* control = Add(IRECT(0, 0, 10, 10), FixturePlug::kGain);
   control->mValueLabel = label;
-  control->mNormValue = 0.1;
+  control->mNormValue = 0.5;  // the pushed value, not the default 1e40
   control->MarkDirty(true);
   const std::string text = label->mLabelText.Get();
   ASSERT_EQ(text.size(), 64u);
-  EXPECT_EQ(text.substr(0, 5), "10000");
+  EXPECT_EQ(text.substr(0, 5), "50000");
   EXPECT_EQ(text.substr(32), " " + unit);
 }
 
@@ -228,6 +228,23 @@ TEST_F(ControlTest, HiddenAndSuppressedControlsAreNotCollectedButStayDirty) {
   EXPECT_TRUE(control->NeedsPaint());
 }
 
+TEST_F(ControlTest, HidingGrayingAndDimmingAskForADrawing) {
+  struct Case {
+    const char* name;
+    void (*change)(IControl*);
+  };
+  const Case cases[] = {{"hidden", [](IControl* c) { c->SetHidden(false); }},
+                        {"grayed", [](IControl* c) { c->SetGrayed(true); }},
+                        {"dimmed", [](IControl* c) { c->SetDimmed(true); }}};
+  for (const Case& c : cases) {
+    RecordingControl* control = Add(IRECT(0, 0, 10, 10));
+    while (Tick()) {
+    }
+    c.change(control);
+    EXPECT_TRUE(control->NeedsPaint()) << c.name;
+  }
+}
+
 TEST_F(ControlTest, GrayedAndDimmedSetTheDrawingOpacity) {
   RecordingControl* control = Add(IRECT(0, 0, 10, 10));
   control->SetGrayed(true);
@@ -249,6 +266,11 @@ TEST_F(ControlTest, AuxiliaryBindingsFollowTheirParameter) {
   editor.UpdateParamControls(FixturePlug::kSteps, 5.0, false);
   EXPECT_DOUBLE_EQ(control->mAuxBindings.Get()[0].value, 0.5);
   EXPECT_TRUE(control->NeedsPaint());
+
+  // An edit through the controls moves the bound ones only; the binding waits for the plug-in.
+  editor.EditParamViaControls(FixturePlug::kSteps, 0.9, true);
+  EXPECT_DOUBLE_EQ(control->mAuxBindings.Get()[0].value, 0.5);
+  EXPECT_DOUBLE_EQ(control->mNormValue, 0.0);
 }
 
 TEST_F(ControlTest, BitmapControlAreaIsOneFrameAndTheValuePicksTheFrame) {
@@ -293,10 +315,13 @@ TEST_F(ControlTest, SwitchStepsThroughItsFramesAndWraps) {
     int frames;
     std::vector<double> values;  // after each click
   };
-  const Case cases[] = {{1, {1.0, 0.0, 1.0}},
-                        {2, {1.0, 0.0}},
-                        {3, {0.5, 1.0, 0.0}},
-                        {4, {1.0 / 3, 2.0 / 3, 1.0, 0.0}}};
+  const Case cases[] = {
+      {1, {1.0, 0.0, 1.0}},
+      {2, {1.0, 0.0}},
+      {3, {0.5, 1.0, 0.0}},
+      {4, {1.0 / 3, 2.0 / 3, 1.0, 0.0}},
+      // Nine steps of 1/9 sum to a hair above 1: still the last frame.
+      {10, {1 / 9.0, 2 / 9.0, 3 / 9.0, 4 / 9.0, 5 / 9.0, 6 / 9.0, 7 / 9.0, 8 / 9.0, 1.0, 0.0}}};
   IMouseMod mod;
   for (const Case& c : cases) {
     IBitmapInfo strip;

@@ -87,14 +87,24 @@ TEST_F(InputTest, EventsOverNoControlStillSetTheMouseState) {
   shift.shift = true;
   editor.DispatchMouseDown(5, 5, &shift);
   EXPECT_TRUE(editor.mMouseIsDown);
-  EXPECT_TRUE(editor.mLastMods.shift);
+  EXPECT_TRUE(editor.mLastMods.load().shift);
   EXPECT_EQ(editor.mCapturedControl, -1);
   EXPECT_EQ(editor.mLastMouseX, -1);
+  editor.mMouseIsDown = false;
   editor.DispatchMouseDrag(6, 6, &left);  // nothing captured: only the state
-  EXPECT_TRUE(editor.mLastMods.left);
+  EXPECT_TRUE(editor.mLastMods.load().left);
+  EXPECT_TRUE(editor.mMouseIsDown);
   editor.DispatchMouseUp(6, 6, &left);
   EXPECT_FALSE(editor.mMouseIsDown);
   EXPECT_TRUE(backdrop->events.empty());
+  EXPECT_TRUE(plug.mHostEvents.empty());
+}
+
+TEST_F(InputTest, PressAndReleaseOfAnUnboundControlTellThePlugInNothing) {
+  RecordingControl* unbound = Add(IRECT(100, 100, 150, 150));
+  editor.DispatchMouseDown(120, 120, &left);
+  editor.DispatchMouseUp(120, 120, &left);
+  EXPECT_EQ(unbound->Count(RecordingControl::kUp), 1);
   EXPECT_TRUE(plug.mHostEvents.empty());
 }
 
@@ -130,10 +140,38 @@ TEST_F(InputTest, WheelMarksTheEventAndReachesTheTarget) {
   IMouseMod mod = left;
   editor.DispatchMouseWheel(10, 10, &mod, -2);
   EXPECT_TRUE(mod.wheel);
-  EXPECT_TRUE(editor.mLastMods.wheel);
+  EXPECT_TRUE(editor.mLastMods.load().wheel);
   ASSERT_EQ(knob->Count(RecordingControl::kWheel), 1);
   EXPECT_EQ(knob->events[0].dX, -2);
   EXPECT_TRUE(plug.mHostEvents.empty());
+}
+
+TEST_F(InputTest, KeysWheelAndHoverGoToTheCapturedControlWhereverThePointerIs) {
+  RecordingControl* captured = Add(IRECT(0, 0, 50, 50));
+  RecordingControl* under = Add(IRECT(100, 100, 150, 150));
+  under->handlesKeys = true;
+  editor.mTrackHover = true;
+  struct Case {
+    const char* name;
+    RecordingControl::Event event;
+    void (*dispatch)(IGraphics&, IMouseMod&);
+  };
+  const Case cases[] = {
+      {"key", RecordingControl::kKey,
+       [](IGraphics& e, IMouseMod&) { e.DispatchKeyDown(120, 120, kKeySpace); }},
+      {"wheel", RecordingControl::kWheel,
+       [](IGraphics& e, IMouseMod& mod) { e.DispatchMouseWheel(120, 120, &mod, 1); }},
+      {"hover", RecordingControl::kOver,
+       [](IGraphics& e, IMouseMod& mod) { e.DispatchMouseOver(120, 120, &mod); }},
+  };
+  for (const Case& c : cases) {
+    editor.DispatchMouseDown(10, 10, &left);
+    IMouseMod mod = left;
+    c.dispatch(editor, mod);
+    EXPECT_EQ(captured->Count(c.event), 1) << c.name;
+    EXPECT_EQ(under->Count(c.event), 0) << c.name;
+    editor.DispatchMouseUp(10, 10, &left);
+  }
 }
 
 TEST_F(InputTest, HoverOnlyWithTrackingAndMouseOutForTheControlLeft) {
@@ -156,6 +194,42 @@ TEST_F(InputTest, HoverOnlyWithTrackingAndMouseOutForTheControlLeft) {
   b->mHoverWhenGrayedOut = true;
   editor.DispatchMouseOver(110, 10, &left);
   EXPECT_EQ(b->Count(RecordingControl::kOver), 2);
+}
+
+TEST(InputRebuildTest, ControlsThatGoTakeTheHoverAndTheKeyFocusWithThem) {
+  struct Case {
+    const char* name;
+    void (*deleteControls)(IGraphics&);
+  };
+  const Case cases[] = {
+      {"resize", [](IGraphics& editor) { editor.ResizeEditor(1008, 584, 0); }},
+      {"rebuild", [](IGraphics& editor) { editor.RebuildEditor(); }},
+  };
+  for (const Case& c : cases) {
+    EditorPlug plug;
+    RecordingGraphics& editor = plug.Editor();
+    IMouseMod none;
+    plug.AddControl(IRECT(0, 0, 1008, 584));
+    RecordingControl* old = plug.AddControl(IRECT(0, 0, 50, 50));
+    editor.mTrackHover = true;
+    editor.DispatchMouseOver(10, 10, &none);
+    ASSERT_EQ(editor.mHoverControl, 1);
+    editor.mKeyFocus = old;
+    c.deleteControls(editor);
+    EXPECT_EQ(editor.mHoverControl, -1) << c.name;
+    EXPECT_EQ(editor.mKeyFocus, nullptr) << c.name;
+
+    // The next key and hover reach the new controls; none of them hears of the deleted ones.
+    plug.AddControl(IRECT(0, 0, 1008, 584));
+    RecordingControl* atOldIndex = plug.AddControl(IRECT(200, 200, 250, 250));
+    RecordingControl* fresh = plug.AddControl(IRECT(0, 0, 50, 50));
+    fresh->handlesKeys = true;
+    EXPECT_TRUE(editor.DispatchKeyDown(10, 10, kKeySpace)) << c.name;
+    EXPECT_EQ(fresh->Count(RecordingControl::kKey), 1) << c.name;
+    editor.DispatchMouseOver(20, 20, &none);
+    EXPECT_EQ(fresh->Count(RecordingControl::kOver), 1) << c.name;
+    EXPECT_EQ(atOldIndex->Count(RecordingControl::kOut), 0) << c.name;
+  }
 }
 
 TEST_F(InputTest, KeysSkipTheBackdropAndFallBack) {
@@ -189,6 +263,7 @@ TEST_F(InputTest, AutomationProbeAnswersTheBoundParameterOnce) {
   Add(IRECT(0, 0, 50, 50));                          // unbound
   Add(IRECT(100, 0, 150, 50), FixturePlug::kSteps);  // bound
   editor.mControlList.Get(0)->mHitArea = IRECT(0, 0, 600, 400);
+  editor.mControlList.Get(0)->mParamIndex = FixturePlug::kGain;  // even a bound backdrop is none
   struct Case {
     int x, y;
     int expected;
@@ -227,6 +302,24 @@ TEST_F(InputTest, EnumerationPromptChecksTheCurrentItemAndTheChoiceSetsTheValue)
   mode->PromptValueEntry();  // dismissed: nothing changes
   EXPECT_DOUBLE_EQ(plug.GetParam(FixturePlug::kMode)->mCurrent, 2.0);
   EXPECT_EQ(plug.CountHostEvents(HostEvent::kReport, FixturePlug::kMode), 1);
+}
+
+TEST_F(InputTest, ABooleanPromptsWithAMenuOnlyWhenItHasDisplayTexts) {
+  IParam* toggle = plug.GetParam(FixturePlug::kUnused);
+  toggle->mKind = kParamKindBool;  // configuring keeps a kind once set
+  toggle->ConfigureEnum("Toggle", 0, 2);
+  RecordingControl* control = Add(IRECT(10, 20, 110, 40), FixturePlug::kUnused);
+  control->mPromptDisabled = false;
+  control->PromptValueEntry();
+  EXPECT_TRUE(editor.menus.empty());
+  EXPECT_EQ(editor.textEntries.size(), 1u);
+
+  toggle->AddDisplayText(0, "off");
+  toggle->AddDisplayText(1, "on");
+  control->PromptValueEntry();
+  ASSERT_EQ(editor.menus.size(), 1u);
+  EXPECT_EQ(editor.menus[0].items.size(), 2u);
+  EXPECT_EQ(editor.textEntries.size(), 1u);
 }
 
 TEST_F(InputTest, EnteredTextGoesThroughTheParameterAndItsClamp) {

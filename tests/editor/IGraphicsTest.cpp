@@ -81,7 +81,7 @@ TEST_F(EditorCoreTest, IdleTickRunsEvery21stIdleCallAndADirtyControlRestartsTheC
   for (int call = 1; call <= 10; ++call) editor.CollectDirtyArea(&area);
   control->MarkDirty(false);
   EXPECT_TRUE(editor.CollectDirtyArea(&area));
-  control->MarkPainted();
+  editor.RedrawArea(&area);
   for (int call = 1; call <= 20; ++call) editor.CollectDirtyArea(&area);
   EXPECT_EQ(control->Count(RecordingControl::kIdle), 2);
   editor.CollectDirtyArea(&area);
@@ -94,6 +94,8 @@ TEST_F(EditorCoreTest, RedrawPaintsOverlappingVisibleControlsBackToFrontAndPrese
   RecordingControl* outside = Add(IRECT(100, 100, 110, 110));
   RecordingControl* hidden = Add(IRECT(0, 0, 10, 10));
   hidden->mHidden = true;
+  RecordingControl* suppressed = Add(IRECT(0, 0, 10, 10));
+  suppressed->mPaintSuppressed = true;
   CleanAll();  // clean or dirty, an overlapping control is painted
   IRECT rect(0, 0, 50, 50);
   EXPECT_TRUE(editor.RedrawArea(&rect));
@@ -101,6 +103,7 @@ TEST_F(EditorCoreTest, RedrawPaintsOverlappingVisibleControlsBackToFrontAndPrese
   EXPECT_EQ(touchingBelow->paints, 1);
   EXPECT_EQ(outside->paints, 0);
   EXPECT_EQ(hidden->paints, 0);
+  EXPECT_EQ(suppressed->paints, 0);
   EXPECT_EQ(editor.mDrawArea, rect);
   ASSERT_EQ(editor.presents.size(), 1u);
 
@@ -110,6 +113,28 @@ TEST_F(EditorCoreTest, RedrawPaintsOverlappingVisibleControlsBackToFrontAndPrese
   editor.RedrawArea(&right);
   EXPECT_EQ(left->paints, 0);
   EXPECT_TRUE(left->NeedsPaint());  // not drawn, so still dirty
+}
+
+TEST_F(EditorCoreTest, AMarkSetWhilePaintingIsDrawnAtTheNextTick) {
+  // Paints as the scope's audio thread or a host push would land in the middle of a redraw.
+  struct MarkedWhilePainting : RecordingControl {
+    using RecordingControl::RecordingControl;
+    bool Paint(IGraphics* graphics) override {
+      if (paints == 0) MarkDirty(false);
+      return RecordingControl::Paint(graphics);
+    }
+  };
+  auto* control = new MarkedWhilePainting(&plug, IRECT(10, 10, 20, 20));
+  editor.AddControl(control);
+  RecordingControl* plain = Add(IRECT(30, 10, 40, 20));
+  IRECT whole(0, 0, 50, 50);
+  editor.RedrawArea(&whole);
+  EXPECT_FALSE(plain->NeedsPaint());
+  IRECT area;
+  ASSERT_TRUE(editor.CollectDirtyArea(&area));
+  EXPECT_EQ(area, control->mArea);
+  editor.RedrawArea(&area);
+  EXPECT_FALSE(editor.CollectDirtyArea(&area));
 }
 
 TEST(EditorRedrawTest, AnEmptyListDrawsAndPresentsNothing) {

@@ -120,4 +120,36 @@ TEST(PaintFlagThreadTest, MarksFromOtherThreadsDuringRedraws) {
   EXPECT_TRUE(area.Overlaps(scope->mArea));
 }
 
+// The user drags a knob on the main thread while host automation of its parameter reaches it on
+// the host's thread, under the plug-in mutex as the host adapter delivers it, and the change
+// handler there reads the editor's mouse state.
+TEST(ControlValueThreadTest, ADragWhileTheHostAutomatesTheSameParameter) {
+  EditorPlug plug;
+  RecordingGraphics& editor = plug.Editor();
+  RecordingControl* knob = plug.AddControl(IRECT(0, 0, 100, 100), FixturePlug::kGain);
+
+  std::atomic<bool> done{false};
+  std::thread host([&] {
+    for (int step = 0; !done.load(); ++step) {
+      WDL_MutexLock lock(&plug.mPlugMutex);
+      editor.UpdateParamControls(FixturePlug::kGain, (step % 100) / 100.0, true);
+      // What it sees depends on the interleaving; that it reads is what matters here.
+      const bool shiftDrag = editor.mMouseIsDown && editor.mLastMods.load().shift;
+      (void)shiftDrag;
+    }
+  });
+  IMouseMod left;
+  left.left = true;
+  for (int round = 0; round < 300; ++round) {
+    editor.DispatchMouseDown(50, 50, &left);
+    for (int y = 49; y > 40; --y) editor.DispatchMouseDrag(50, y, &left);
+    editor.DispatchMouseUp(50, 40, &left);
+  }
+  done = true;
+  host.join();
+  EXPECT_FALSE(editor.mMouseIsDown);
+  EXPECT_GE(knob->GetNormValue(), 0.0);
+  EXPECT_LE(knob->GetNormValue(), 1.0);
+}
+
 }  // namespace

@@ -245,6 +245,43 @@ TEST_F(ScopeTest, ReferenceLinesAndTheirLabels) {
   EXPECT_EQ(labels, (std::vector<std::string>{"-24", "-60", "-12", "12", "-6"}));
 }
 
+TEST_F(ScopeTest, EveryReferenceLineAndCurveInItsOwnColour) {
+  // Levels and curve values all apart, so each colour's one line tells which element drew it.
+  scope.SetReferences(-24.0, -60.0, -12.0, 12.0, -6.0, 0);
+  scope.PushPoint(-30.0, -40.0, 3.0, 1.0);
+  scope.PushPoint(-30.0, -40.0, 3.0, 1.0);
+  Paint();
+  struct Case {
+    const char* element;
+    IColor colour;
+    double level;  // dB at the line's left end; a reference line's coloured half lies one below
+    bool reference;
+  };
+  const Case cases[] = {
+      {"target", IColor(255, 0, 255, 0), -24.0, true},
+      {"range minimum", IColor(255, 255, 0, 0), -12.0, true},
+      {"range maximum", IColor(255, 0, 0, 255), 12.0, true},
+      {"idle gain", IColor(255, 255, 255, 0), -6.0, true},
+      {"input", IColor(255, 255, 127, 127), -30.0, false},
+      {"output", IColor(255, 127, 127, 255), -40.0, false},
+      {"gain", IColor(255, 127, 255, 127), 3.0, false},
+      {"ride", IColor(255, 255, 255, 127), 10.0, false},
+  };
+  for (const Case& c : cases) {
+    const auto lines = graphics.LinesOf(c.colour);
+    ASSERT_EQ(lines.size(), 1u) << c.element;
+    const int y = PlotBottom() - static_cast<int>(c.level + 90.0) + (c.reference ? 1 : 0);
+    EXPECT_EQ(lines[0].y1, y) << c.element;
+    EXPECT_EQ(lines[0].antialias, !c.reference) << c.element;
+  }
+  // The noise line is white throughout: both its halves are in the label colour.
+  const float noiseY = static_cast<float>(PlotBottom() - 30);
+  int noiseHalves = 0;
+  for (const auto& line : graphics.LinesOf(IColor(255, 255, 255, 255)))
+    noiseHalves += !line.antialias && (line.y1 == noiseY || line.y1 == noiseY + 1.0f);
+  EXPECT_EQ(noiseHalves, 2);
+}
+
 TEST_F(ScopeTest, DetectorModeTwoDropsOnlyTheTargetLine) {
   scope.SetReferences(-24.0, -60.0, -12.0, 12.0, -6.0, 2);
   Paint();

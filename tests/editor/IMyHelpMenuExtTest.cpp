@@ -71,6 +71,17 @@ TEST_F(HelpMenuTest, OnlyTheCommandsAct) {
   EXPECT_TRUE(plug.mSeen.empty());
 }
 
+TEST_F(HelpMenuTest, ADoubleClickDoesNothing) {
+  IMyHelpMenuExt* menu = AddMenu();
+  menu->SetResetValue(0.5);  // even with a value to restore
+  IMouseMod mod;
+  mod.left = true;
+  menu->MouseDoubleClick(40, 10, &mod);
+  EXPECT_TRUE(editor.menus.empty());
+  EXPECT_DOUBLE_EQ(menu->mNormValue, 0.0);
+  EXPECT_TRUE(plug.mSeen.empty());
+}
+
 TEST_F(HelpMenuTest, MissingManualAddressStillOpensAnEmptyLink) {
   IMyHelpMenuExt* menu = AddMenu(-1, nullptr);
   Click(menu, 3);

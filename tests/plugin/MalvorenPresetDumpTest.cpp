@@ -111,7 +111,7 @@ TEST_F(MalvorenPresetDumpTest, ASecondDumpReplacesTheFirst) {
 
 TEST_F(MalvorenPresetDumpTest, OnlyAShiftClickInTheEditorDumps) {
   // Shift remembered from an earlier event, but no button held now: a message from elsewhere.
-  Editor()->mLastMods.shift = true;
+  Editor()->mLastMods = IMouseMod{.shift = true};
   Editor()->mMouseIsDown = false;
   Plug()->ApplyParamChange(Malvoren::kMsgPresetDump);
   EXPECT_FALSE(FileExists(DumpPath()));

@@ -93,7 +93,8 @@ class BridgeTestPlug : public IPlugRTAS {
   void CleanControls() {
     for (MarkRecordingControl* control : controls) {
       control->marks.clear();
-      control->MarkPainted();
+      control->mNeedsPaint = false;
+      control->mRepaintPending = false;
     }
   }
   /** Every control was marked dirty, without a push, exactly times times since the last clean. */
@@ -259,6 +260,16 @@ TEST_F(EditorBridge, HandingOverTakingBackAndHandingOverThePortOpensClosesAndReo
   }
 }
 
+TEST_F(EditorBridge, AHostViewTheHostDeletesIsForgottenAndThePortCanStillBeTakenBack) {
+  ASSERT_NE(process->HostCreateView(), nullptr);
+  process->AttachWindowPort(port);
+  process->AttachWindowPort(nullptr);
+  process->HostDeleteView();
+  EXPECT_EQ(process->LatestHostView(), nullptr);
+  process->AttachWindowPort(nullptr);  // reached into the deleted view before
+  EXPECT_EQ(plug->recording->closes, 1);
+}
+
 TEST_F(EditorBridge, TakingBackThePortWithNoWindowOpenClosesNothingAndClearsTheViewsFlag) {
   CPlugInView* container = process->HostCreateView();
   ASSERT_NE(container, nullptr);
@@ -389,16 +400,16 @@ TEST_F(EditorBridge, TheMacEditorShowsAsACarbonPaneInTheHostsWindowAndClosesWith
   EXPECT_EQ(coregraphics::DrawnImages(context).back().height, size_t(kHeight));
   coregraphics::DeleteContext(context);
 
-  // Taking the port back ends the front-end; the pane stays in the window.
+  // Taking the port back ends the front-end and takes its pane out of the window.
   process->AttachWindowPort(nullptr);
   EXPECT_EQ(editor->mCarbon, nullptr);
   EXPECT_FALSE(editor->HasOpenView());
   EXPECT_TRUE(carbon::LiveTimers().empty());
-  EXPECT_EQ(window->contentView->subviews.size(), 1u);
+  EXPECT_TRUE(window->contentView->subviews.empty());
 
-  // Reopening puts a new pane in; destroying the process with the window open ends it too.
+  // Reopening puts one new pane in; destroying the process with the window open ends it too.
   process->AttachWindowPort(port);
-  EXPECT_EQ(window->contentView->subviews.size(), 2u);
+  EXPECT_EQ(window->contentView->subviews.size(), 1u);
   EXPECT_EQ(carbon::LiveTimers().size(), 1u);
   const int handlersOpen = carbon::LiveHandlers();
   process.reset();

@@ -98,6 +98,30 @@ TEST_F(HostControls, InitialisationWiresMidiChannelsRateAndResetInOrder) {
             (std::vector<double>{48000.0}));  // the rate stored before the reset hook
 }
 
+TEST_F(HostControls, ASecondInitialisationChangesNothing) {
+  Initialize();
+  process->InitializeEffect(1, 1, 96000);
+  EXPECT_EQ(process->GetNumControls(), 31);
+  EXPECT_EQ(rtaslib::LiveMidiClientCount(), 1);
+  EXPECT_EQ(rtaslib::MidiRegistrationAttempts().size(), 1u);
+  EXPECT_EQ(plug->mRateHz, 48000.0);
+  EXPECT_EQ(plug->mPreparedAtRate, (std::vector<double>{48000.0}));
+}
+
+TEST_F(HostControls, AConfiguredParameterAfterAnUnconfiguredOneEndsTheControlsThere) {
+  plug->GetParam(RtasTestPlug::kSteps)->mKind = kParamKindNone;
+  Initialize();
+  // Bypass and parameter 0 only: parameter 2 would have become control 3, the steps' place.
+  EXPECT_EQ(process->GetNumControls(), 2);
+  ASSERT_NE(ControlOf<CPluginControl_Linear>(RtasTestPlug::kGain), nullptr);
+  plug->GetParam(RtasTestPlug::kMode)->mCurrent = 1.0;
+  plug->ReportParamChange(RtasTestPlug::kMode, 0.0);
+  EXPECT_TRUE(process->SentEvents().empty());
+  // The rest of the initialisation still runs.
+  EXPECT_NE(rtaslib::LastMidiClient(), nullptr);
+  EXPECT_EQ(plug->mPreparedAtRate, (std::vector<double>{48000.0}));
+}
+
 TEST_F(HostControls, NoMidiClientForProcessKindOneOrWhenTheHostGrantsNone) {
   process->SetProcessKind(1);
   Initialize();

@@ -55,6 +55,23 @@ TEST_F(RtasGroup, DescribesThePlugInAndBuildsItsOneTypeAtInitialisation) {
   EXPECT_EQ(digiView->mEditor, nullptr);
 }
 
+TEST_F(RtasGroup, TheTypesAreBuiltBeforeTheViewClassIsRegistered) {
+  // The registry outlives every group: a stand-in creator shows which one the name holds.
+  CCustomView::RegisterViewClass("IPlugDigiView", []() -> CCustomView* { return nullptr; });
+  struct Watched : IPlugGroup {
+    void BuildEffectTypes() override {
+      std::unique_ptr<CCustomView> view(CCustomView::CreateViewOfClass("IPlugDigiView"));
+      madeADigiViewWhileBuilding = view != nullptr;
+      IPlugGroup::BuildEffectTypes();
+    }
+    bool madeADigiViewWhileBuilding = true;
+  } group;
+  group.InitGroup();
+  EXPECT_FALSE(group.madeADigiViewWhileBuilding);
+  std::unique_ptr<CCustomView> view(CCustomView::CreateViewOfClass("IPlugDigiView"));
+  EXPECT_NE(dynamic_cast<IPlugDigiView*>(view.get()), nullptr);
+}
+
 TEST_F(RtasGroup, OneEffectTypePerReadablePairWhileTypeIdsLast) {
   struct Type {
     uint32_t id;

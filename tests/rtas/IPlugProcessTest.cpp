@@ -137,6 +137,15 @@ TEST_F(RtasProcessOps, IdleRunsTheLibraryIdleThenThePlugInHookAndYields) {
   EXPECT_EQ(plug->mIdleCalls, 2);
 }
 
+TEST_F(RtasProcessOps, IdleDeliversTheHostsHeldValuesBeforeThePlugInsHook) {
+  Initialize();
+  process->SetControlWriteMode(ControlWriteMode::kHostMessage);
+  plug->SetParameterFromGUI(RtasTestPlug::kGain, 0.3);
+  plug->mChangeCalls.clear();
+  process->Idle();
+  EXPECT_EQ(plug->mChangeCountsAtIdle, std::vector<size_t>{1});  // the echo, then the hook
+}
+
 TEST_F(RtasProcessOps, SmallOperations) {
   EXPECT_EQ(process->GetStoredHandle(), nullptr);
   const short previous = process->UseBundleResources();

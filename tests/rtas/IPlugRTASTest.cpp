@@ -53,10 +53,12 @@ TEST_F(RtasPlugBase, HostIdAfterAttachmentFromTheEngineWord) {
     EXPECT_EQ(other.FetchPlug()->GetHostId(), kHostIdProTools);
     EXPECT_EQ(other.FetchPlug()->mHostVersionWord, c.version);
   }
-  rtaslib::Engine().mVersionWord = -7001;  // the library's error in place of the word: only stored
+  // The library's error in place of the word goes through the same arithmetic and is only stored:
+  // -7001 x 16 masked gives 0xE4000 x 10 | 0xA70.
+  rtaslib::Engine().mVersionWord = -7001;
   IPlugProcessRTAS failing(kChunkId);
   EXPECT_EQ(failing.FetchPlug()->GetHostId(), kHostIdProTools);
-  EXPECT_EQ(failing.FetchPlug()->mHostVersionWord, failing.QueryHostVersion());
+  EXPECT_EQ(failing.FetchPlug()->mHostVersionWord, 0x8E8A70);
 }
 
 TEST_F(RtasPlugBase, ReportsTruncateIntegersAndSendNothingWithoutAControlOrANumber) {
@@ -125,6 +127,8 @@ TEST_F(RtasPlugAudio, SideChainInputFollowsTheNotificationsAndReadsZerosWhenRemo
   Block();
   EXPECT_TRUE(plug->IsInputConnected(1));
   EXPECT_EQ(out[3], 4.0f + 50.0f);
+  plug->NoteSideChainState(true);  // no change: the buffers keep what they hold
+  EXPECT_EQ(plug->mInputs.Get(1)->mScratch.Get()[0], 100.0);
 
   plug->NoteSideChainState(false);  // clears what the side chain left in its buffer
   Block();

@@ -105,12 +105,13 @@ TEST_F(RtasRender, TheSideInputFollowsTheBuffersTheLibraryPassesForTheBlock) {
   EXPECT_EQ(out[3], 4.0f + 50.0f);
 
   // The library clears its flag before the plug-in hears of it: the block in between gets one
-  // input buffer and must not take a second.
+  // input buffer, must not take a second and hears no side chain left from the block before.
   process->CEffectProcessRTAS::OnSideChainDisconnected();
   ASSERT_TRUE(plug->mSideChainConnected);
   ASSERT_EQ(Render(), kRtasNoErr);
   EXPECT_EQ(process->RenderInputCount(), 1);
   EXPECT_FALSE(plug->IsInputConnected(1));
+  EXPECT_EQ(Out(), (std::vector<float>{1, 2, 3, 4, 5, 6, 7, 8}));
 
   process->SetSideChainConnected(false);  // the note arrives: the side input's buffer is cleared
   EXPECT_FALSE(plug->mSideChainConnected);

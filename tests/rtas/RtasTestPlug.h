@@ -49,7 +49,10 @@ class RtasTestPlug : public IPlugRTAS {
   void ApplyParamChange(int index) override;
   void ReportParamChange(int index, double ignored) override;
   void PrepareForAudio() override;
-  void OnHostIdle() override { ++mIdleCalls; }
+  void OnHostIdle() override {
+    ++mIdleCalls;
+    mChangeCountsAtIdle.push_back(mChangeCalls.size());
+  }
   void OnHostProcessAttached(void* process) override;
   /** Throws while mThrowInBlock is set, as a failing block would. */
   void HandleAudioBlock(double** inputs, double** outputs, int frames) override;
@@ -60,6 +63,8 @@ class RtasTestPlug : public IPlugRTAS {
   int mReportDepth = 0;
   std::vector<double> mPreparedAtRate;
   int mIdleCalls = 0;
+  /** How many change calls had run at each idle hook. */
+  std::vector<size_t> mChangeCountsAtIdle;
   void* mAttachedProcess = nullptr;
   int mBlocks = 0;
   bool mThrowInBlock = false;

@@ -49,6 +49,11 @@ TEST_F(RtasThreads, BlocksRunWhileTheHostSetsValuesAndSwitchesTheSideChain) {
 TEST_F(RtasThreads, TheRenderCallbackRunsWhileTheHostSwitchesSideChainBypassAndState) {
   Initialize();
   constexpr int kFrames = 32;
+  constexpr int kLatency = 3;
+  {
+    WDL_MutexLock lock(&plug->mPlugMutex);
+    plug->SetLatencySamples(kLatency);
+  }
   std::atomic<bool> running{true};
   std::atomic<int> failures{0};
   std::atomic<int> blocks{0};
@@ -62,6 +67,8 @@ TEST_F(RtasThreads, TheRenderCallbackRunsWhileTheHostSwitchesSideChainBypassAndS
     }
     float* inputs[] = {main};
     float* outputs[] = {out};
+    // One block fills the latency delay, so a bypassed block copies ones too.
+    process->Render(inputs, side, outputs, kFrames);
     // The side chain is read only while the library passes it: out is 1 or 1 + 0.5 x 2.
     while (running.load() || blocks.load() < 200) {
       if (process->Render(inputs, side, outputs, kFrames) != kRtasNoErr) ++failures;
@@ -81,7 +88,7 @@ TEST_F(RtasThreads, TheRenderCallbackRunsWhileTheHostSwitchesSideChainBypassAndS
     process->SetStateChunk(kChunkId, reinterpret_cast<SFicPlugInChunk*>(record.data()));
     int32_t latency = -1;
     process->GetLatencySamples(&latency);
-    EXPECT_EQ(latency, 0);
+    EXPECT_EQ(latency, kLatency);
   }
   running = false;
   audio.join();

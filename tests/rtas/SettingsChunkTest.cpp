@@ -89,7 +89,7 @@ TEST_F(SettingsChunk, SaveWritesTheSizeAndTheStateAndNoOtherHeaderByte) {
   EXPECT_EQ(process->SetStateChunk(kChunkId, nullptr), kRtasErrNoSuchChunk);
 }
 
-TEST_F(SettingsChunk, ARestoredInstanceHoldsTheValuesAsItsHostControlsRepresentThem) {
+TEST_F(SettingsChunk, ARestoredInstanceHoldsTheSavedValuesItsHostControlsStandFor) {
   Param(RtasTestPlug::kGain)->mCurrent = 6.3;  // between two control values
   Param(RtasTestPlug::kSteps)->mCurrent = -4.0;
   Param(RtasTestPlug::kMode)->mCurrent = 1.0;
@@ -108,10 +108,12 @@ TEST_F(SettingsChunk, ARestoredInstanceHoldsTheValuesAsItsHostControlsRepresentT
     const IParam* param = restored->GetParam(i);
     CPluginControl* control = fresh->ControlAtIndex(i + 2);
     if (param->mKind == kParamKindDouble) {
+      // The saved value itself, which the control stands for to within its step: the echo of
+      // the restore's push does not move it onto the control's grid.
       const double resolution = (param->mHighest - param->mLowest) / kCodeSpan;
-      EXPECT_NEAR(param->mCurrent, Param(i)->mCurrent, resolution) << i;
-      EXPECT_EQ(param->mCurrent,
-                dynamic_cast<CPluginControl_Continuous*>(control)->CurrentContinuousValue())
+      EXPECT_EQ(param->mCurrent, Param(i)->mCurrent) << i;
+      EXPECT_NEAR(dynamic_cast<CPluginControl_Continuous*>(control)->CurrentContinuousValue(),
+                  param->mCurrent, resolution)
           << i;
     } else {
       EXPECT_EQ(param->mCurrent, Param(i)->mCurrent) << i;

@@ -18,7 +18,7 @@ class DropProbe : public ProbeControl {
 };
 
 /**
- * The Mac editor of the fixture plug-in with the Cocoa front-end installed, a titled window of the
+ * The Mac editor of the fixture plug-in, which makes its own Cocoa views, a titled window of the
  * editor's size to attach it to, and a check at the end that every Cocoa object was released and
  * none was autoreleased without a pool.
  */
@@ -27,7 +27,6 @@ class CocoaViewTest : public MacStandInTest {
   void SetUp() override {
     MacStandInTest::SetUp();
     cocoa::ResetAppKit();
-    IGraphicsMac::SetCocoaViewFactory(&IGraphicsCocoa_vMalvoren_rtas::Create);
     // The process-wide singletons, made before the count starts.
     NSApplication::sharedApplication();
     NSScreen::mainScreen();
@@ -45,14 +44,14 @@ class CocoaViewTest : public MacStandInTest {
     cocoa::ResetAppKit();
     EXPECT_EQ(cocoa::LiveObjects(), liveBefore) << "Cocoa objects left over";
     EXPECT_EQ(cocoa::AutoreleasedWithoutPool(), 0);
-    IGraphicsMac::SetCocoaViewFactory(nullptr);
     MacStandInTest::TearDown();
   }
 
-  /** Attaches the editor's Cocoa view to the window's content view. */
+  /** Attaches the editor's Cocoa view, the one the shipped editor makes, to the window's content
+   * view; null when the editor made another kind. */
   IGraphicsCocoa_vMalvoren_rtas* Attach() {
-    view = static_cast<IGraphicsCocoa_vMalvoren_rtas*>(
-        Editor().AttachCocoaView(window->contentView()));
+    view = dynamic_cast<IGraphicsCocoa_vMalvoren_rtas*>(
+        static_cast<NSView*>(Editor().AttachCocoaView(window->contentView())));
     return view;
   }
 

@@ -158,7 +158,7 @@ TEST_F(CarbonPaneTest, PaneGoesIntoTheGivenParentAndIsNotSizedWhenEmbeddingFails
   EXPECT_EQ(unsized->sizeCalls, 0);
 }
 
-TEST_F(CarbonPaneTest, CloseViewRemovesHandlersAndTimerAndLeavesThePaneInTheWindow) {
+TEST_F(CarbonPaneTest, CloseViewRemovesHandlersTimerAndPane) {
   const int handlersBefore = carbon::LiveHandlers();
   Open();
   EXPECT_EQ(carbon::LiveHandlers(), handlersBefore + 3);  // host, pane, window
@@ -166,18 +166,28 @@ TEST_F(CarbonPaneTest, CloseViewRemovesHandlersAndTimerAndLeavesThePaneInTheWind
   EXPECT_EQ(Carbon(), nullptr);
   EXPECT_EQ(carbon::LiveHandlers(), handlersBefore + 1);  // the host's own
   EXPECT_TRUE(carbon::LiveTimers().empty());
-  EXPECT_EQ(pane->parent, window->contentView);
+  EXPECT_EQ(pane->parent, nullptr);
+  EXPECT_TRUE(window->contentView->subviews.empty());
   EXPECT_FALSE(Editor().HasOpenView());
   EXPECT_STREQ(Editor().GetWindowingApiName(), "Cocoa GUI");
   // Events after closing reach only the host.
   EXPECT_EQ(Mouse(kEventMouseDown, 10, 10), eventNotHandledErr);
+}
 
-  // Attaching again replaces the front-end; the first pane stays where it was.
-  ControlRef second = static_cast<ControlRef>(Editor().AttachCarbonPane(window, nullptr, 0, 0));
-  ControlRef third = static_cast<ControlRef>(Editor().AttachCarbonPane(window, nullptr, 0, 0));
-  EXPECT_NE(second, third);
-  EXPECT_EQ(window->contentView->subviews.size(), 3u);
-  EXPECT_EQ(carbon::LiveTimers().size(), 1u);
+TEST_F(CarbonPaneTest, AttachingAgainLeavesOnlyTheNewPaneWithAndWithoutCompositing) {
+  for (bool composited : {true, false}) {
+    carbon::WindowSpec spec;
+    spec.composited = composited;
+    Open(spec);
+    ControlRef container = pane->parent;
+    ASSERT_NE(container, nullptr) << composited;
+    ControlRef second = static_cast<ControlRef>(Editor().AttachCarbonPane(window, nullptr, 0, 0));
+    ControlRef third = static_cast<ControlRef>(Editor().AttachCarbonPane(window, nullptr, 0, 0));
+    EXPECT_NE(second, third);
+    EXPECT_EQ(container->subviews, std::vector<ControlRef>{third}) << composited;
+    EXPECT_EQ(carbon::LiveTimers().size(), 1u);
+    Editor().CloseView();
+  }
 }
 
 // ---- Mouse ----
@@ -613,7 +623,10 @@ TEST_F(CarbonMenuTest, ItemsAreNumberedByThePrefixStyleWithSeparatorsCountedAndF
   menu.InsertItemText("On", -1, IPopupMenuItem::kItemChecked);
   Answer([](MenuRef top) { return top; }, 4);
   IRECT rect(40, 60, 90, 80);
+  Editor().mCapturedControl = 0;  // the click that opened the menu
   IPopupMenu* chosen = Editor().RunPopupMenu(&menu, &rect);
+  EXPECT_EQ(Editor().mCapturedControl, -1);  // the menu's tracking took the mouse-up
+  EXPECT_EQ(Editor().mLastMouseX, -1);
   EXPECT_EQ(chosen, &menu);
   EXPECT_EQ(menu.mChosenIndex, 3);
   EXPECT_EQ(shown.texts, (std::vector<std::string>{"01: Title", "", "03: Off", "04: On"}));

@@ -19,7 +19,10 @@ IMouseMod Mods(bool left, bool right, bool shift, bool control, bool alt) {
 
 // Every control drawn, so that only what a test marks is dirty.
 void MarkAllPainted(IGraphicsMac& editor) {
-  for (int i = 0; i < editor.mControlList.GetSize(); ++i) editor.mControlList.Get(i)->MarkPainted();
+  for (int i = 0; i < editor.mControlList.GetSize(); ++i) {
+    editor.mControlList.Get(i)->mNeedsPaint = false;
+    editor.mControlList.Get(i)->mRepaintPending = false;
+  }
 }
 
 NSEvent* NewEvent(NSEventType type, NSPoint location) {

@@ -525,8 +525,6 @@ TEST_F(MacEditorTest, NothingAttachedMeansNoViewNoMenuAndNoTextField) {
   Editor().CancelTextEntry();
   Editor().CloseView();
   EXPECT_FALSE(Editor().QueryPlatformOption());
-  // Without a Cocoa front-end there is no Cocoa view to attach.
-  EXPECT_EQ(Editor().AttachCocoaView(nullptr), nullptr);
   EXPECT_FALSE(Editor().HasOpenView());
 }
 

@@ -73,9 +73,12 @@ TEST_F(HostControlSettingsResolveTest, ResolvesNamesAndValuesThroughTheControls)
       {"Mode", "SideChain2", 3, mode->ToControlValue(2), "Mode=SideChain2"},
       {"MODE", "sidechain1", 3, mode->ToControlValue(1), "Mode=SideChain1"},
       {"Mode", "0", 3, mode->ToControlValue(0), "Mode=Internal"},
-      {"Sync", "on", 4, sync->ToControlValue(1), "Sync=1"},
-      {"Sync", "0", 4, sync->ToControlValue(0), "Sync=0"},
-      {"Automation", "2", 5, automation->ToControlValue(2), "Automation=2"},
+      // Echoed as the host shows them, whichever way they were given.
+      {"Sync", "on", 4, sync->ToControlValue(1), "Sync=on"},
+      {"Sync", "0", 4, sync->ToControlValue(0), "Sync=off"},
+      {"Automation", "2", 5, automation->ToControlValue(2), "Automation=read"},
+      {"Automation", "WRITE", 5, automation->ToControlValue(1), "Automation=write"},
+      {"automation", "off", 5, automation->ToControlValue(0), "Automation=off"},
       {"Master Bypass", "on", 1, sync->ToControlValue(1), "Master Bypass=on"},
   };
   for (const Case& c : cases) {
@@ -110,7 +113,7 @@ TEST_F(HostControlSettingsResolveTest, UnknownNamesAndBadValuesSayWhatWouldDo) {
       {"Mode", "3", "one of Internal"},
       {"Sync", "2", "a whole number from 0 to 1 (or off, on)"},
       {"Sync", "yes", "a whole number from 0 to 1"},
-      {"Automation", "on", "a whole number from 0 to 2"},
+      {"Automation", "on", "a whole number from 0 to 2 (or off, write, read)"},
       {"Automation", "1.5", "a whole number from 0 to 2"},
       {"Master Bypass", "1x", "one of off, on"},
   };

@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "AudioFile.h"
 #include "DemoProgramme.h"
 #include "PngReadBack.h"
 #include "ProgrammeLoudness.h"
 #include "support/ScratchFolder.h"
-#include "WavFile.h"
 
 namespace {
 
@@ -50,15 +50,15 @@ class HostEndToEndTest : public ::testing::Test {
   }
 
   void WriteWav(const std::string& name, const std::vector<float>& samples, int rate,
-                WavSampleFormat format = WavSampleFormat::kFloat32) const {
+                AudioFormat format = AudioFormat()) const {
     std::string error;
-    ASSERT_TRUE(WavFile::Write(Path(name), samples, rate, format, &error)) << error;
+    ASSERT_TRUE(AudioFileWriter::WriteFile(Path(name), samples, rate, format, &error)) << error;
   }
 
-  WavAudio ReadWav(const std::string& name) const {
-    WavAudio audio;
+  AudioFileContents ReadWav(const std::string& name) const {
+    AudioFileContents audio;
     std::string error;
-    EXPECT_TRUE(WavFile::Read(Path(name), &audio, &error)) << error;
+    EXPECT_TRUE(ReadWholeAudioFile(Path(name), &audio, &error)) << error;
     return audio;
   }
 
@@ -98,7 +98,8 @@ double TailLevelDb(const std::vector<float>& samples, size_t frames) {
 TEST_F(HostEndToEndTest, RidesAFileTowardTheTargetInTheInputsFormat) {
   const int rate = 44100;
   const std::vector<float> speech = DemoProgramme::Speech(rate, 8.0);
-  WriteWav("speech.wav", speech, rate, WavSampleFormat::kPcm16);
+  WriteWav("speech.wav", speech, rate,
+           AudioFormat{AudioContainer::kWav, AudioSampleFormat::kPcm16});
   const HostRun run =
       Host("'" + Path("speech.wav") + "' -o '" + Path("ridden.wav") + "' --png '" +
            Path("editor.png") + "' --format input --set TargetLevel=-20 --block 256");
@@ -107,9 +108,9 @@ TEST_F(HostEndToEndTest, RidesAFileTowardTheTargetInTheInputsFormat) {
                            "gain applied", "latency          0 samples", "wrote"})
     EXPECT_NE(run.out.find(line), std::string::npos) << line << "\n" << run.out;
 
-  const WavAudio input = ReadWav("speech.wav");
-  const WavAudio ridden = ReadWav("ridden.wav");
-  EXPECT_EQ(ridden.mFormat, WavSampleFormat::kPcm16);
+  const AudioFileContents input = ReadWav("speech.wav");
+  const AudioFileContents ridden = ReadWav("ridden.wav");
+  EXPECT_EQ(ridden.mFormat, (AudioFormat{AudioContainer::kWav, AudioSampleFormat::kPcm16}));
   EXPECT_EQ(ridden.mSampleRate, rate);
   ASSERT_EQ(ridden.mSamples.size(), input.mSamples.size());
   const double before = MeanDistanceFrom(input.mSamples, rate, -20.0);
@@ -122,6 +123,47 @@ TEST_F(HostEndToEndTest, RidesAFileTowardTheTargetInTheInputsFormat) {
   EXPECT_EQ(editor.width, 1008);
   EXPECT_EQ(editor.height, 584);
   EXPECT_GT(editor.Colours(), 8);
+
+  // Controls at their places in the layout, against the artwork they draw: the backdrop where no
+  // control lies, and switches showing their off frame (the upper 28 x 20) or their on frame.
+  const Picture backplane = ReadPng(std::string(MALVOREN_RESOURCE_DIR) + "/backplane.png");
+  const Picture button = ReadPng(std::string(MALVOREN_RESOURCE_DIR) + "/ob_button.png");
+  struct Probe {
+    const char* what;
+    int x, y;
+    const Picture* artwork;
+    int artX, artY;
+  };
+  const Probe probes[] = {
+      {"backdrop", 5, 570, &backplane, 5, 570},
+      {"AB switch, off", 692 + 14, 33 + 10, &button, 14, 10},
+      {"gain hold switch, off", 636 + 14, 33 + 10, &button, 14, 10},
+      {"input curve switch, on", 928 + 14, 216 + 10, &button, 14, 30},
+      {"screen switch, on", 928 + 14, 432 + 10, &button, 14, 30},
+  };
+  for (const Probe& p : probes)
+    EXPECT_EQ(editor.At(p.x, p.y), p.artwork->At(p.artX, p.artY)) << p.what;
+
+  // The scope's plot, seen through its plane and front plate: the target line (-20 dB) and the
+  // range-minimum line (-9 dB) run across it as a white row over a green or a red one, 11 dB
+  // apart on a plot of 326 pixels for 120 dB; the curves may cross them here and there.
+  constexpr int kPlotLeft = 162, kPlotRight = 878, kPlotTop = 222, kPlotBottom = 548;
+  auto share = [&](int y, uint32_t colour) {
+    int count = 0;
+    for (int x = kPlotLeft; x < kPlotRight; ++x) count += editor.At(x, y) == colour;
+    return static_cast<double>(count) / (kPlotRight - kPlotLeft);
+  };
+  auto referenceRows = [&](uint32_t colour) {
+    std::vector<int> rows;
+    for (int y = kPlotTop + 1; y < kPlotBottom; ++y)
+      if (share(y, colour) > 0.75 && share(y - 1, 0xFFFFFF) > 0.75) rows.push_back(y);
+    return rows;
+  };
+  const std::vector<int> target = referenceRows(0x00FF00);
+  const std::vector<int> rangeMin = referenceRows(0xFF0000);
+  ASSERT_EQ(target.size(), 1u);
+  ASSERT_EQ(rangeMin.size(), 1u);
+  EXPECT_NEAR(target[0] - rangeMin[0], 11 * 326.0 / 120, 1.0);
 }
 
 TEST_F(HostEndToEndTest, CompensatesTheLatencyItReports) {
@@ -149,14 +191,15 @@ TEST_F(HostEndToEndTest, RidesWithTheTransportPlaying) {
 
 TEST_F(HostEndToEndTest, RidesTowardTheSideChainLevel) {
   const int rate = 48000;
-  WriteWav("tone.wav", Tone(6.0, 0.4, rate), rate, WavSampleFormat::kPcm24);
+  WriteWav("tone.wav", Tone(6.0, 0.4, rate), rate,
+           AudioFormat{AudioContainer::kWav, AudioSampleFormat::kPcm24});
   WriteWav("side.wav", Tone(7.0, 0.1, rate), rate);  // 12 dB lower, and longer: cut to length
   const HostRun run =
       Host("'" + Path("tone.wav") + "' --sidechain '" + Path("side.wav") + "' -o '" +
            Path("ridden.wav") + "' --set Mode=SideChain2 --set RangeMin=-18");
   ASSERT_EQ(run.status, 0) << run.out << run.err;
   EXPECT_NE(run.out.find("with side chain"), std::string::npos) << run.out;
-  const WavAudio ridden = ReadWav("ridden.wav");
+  const AudioFileContents ridden = ReadWav("ridden.wav");
   EXPECT_NEAR(TailLevelDb(ridden.mSamples, rate), 20 * std::log10(0.1) - 3.01, 1.0);
 }
 
@@ -179,7 +222,8 @@ TEST_F(HostEndToEndTest, BadSettingsFilesAndBundlesFailClearly) {
       {ride + "--set TargetLevel=12", 2, "a number from -90 to 0"},
       {ride + "--set Mode=Sideways", 2, "one of Internal, SideChain1, SideChain2"},
       {ride + "--blocks 3", 2, "unknown option --blocks"},
-      {"'" + Path("text.wav") + "' -o '" + Path("out.wav") + "'", 1, "not a WAV file"},
+      {"'" + Path("text.wav") + "' -o '" + Path("out.wav") + "'", 1,
+       "not an audio file the host can read"},
       {"'" + Path("none.wav") + "' -o '" + Path("out.wav") + "'", 1, "cannot open"},
       {ride + "--sidechain '" + Path("side.wav") + "'", 1, "the side chain runs at 44100 Hz"},
       {ride + "--bundle '" + Path("nowhere") + "'", 1, "not a bundle"},
@@ -200,7 +244,7 @@ TEST_F(HostEndToEndTest, TheDemoWritesItsProgrammeAndTheRide) {
   ASSERT_EQ(run.status, 0) << run.out << run.err;
   for (const char* name : {"demo-input.wav", "demo-sidechain.wav", "demo-ridden.wav"}) {
     SCOPED_TRACE(name);
-    const WavAudio audio = ReadWav(std::string("demo/") + name);
+    const AudioFileContents audio = ReadWav(std::string("demo/") + name);
     EXPECT_EQ(audio.mSampleRate, 48000);
     EXPECT_EQ(audio.mSamples.size(), 20u * 48000);
   }

@@ -17,6 +17,7 @@ TEST(HostOptionsTest, DefaultsRideTheDemoWithTheBuiltBundle) {
   EXPECT_EQ(options.mBundle, "/built/Malvoren.bundle");
   EXPECT_EQ(options.mBlockSize, 512);
   EXPECT_FALSE(options.mKeepInputFormat);
+  EXPECT_FALSE(options.mQuiet);
   EXPECT_TRUE(options.mSettings.empty());
 }
 
@@ -25,7 +26,7 @@ TEST(HostOptionsTest, ReadsEveryOptionInBothSpellings) {
   std::string error;
   ASSERT_TRUE(HostOptions::Parse({"in.wav", "-o", "out.wav", "--sidechain=side.wav", "--png",
                                   "editor.png", "--set", "TargetLevel=-20", "--set=Mode=SideChain2",
-                                  "--block=64", "--format", "input", "--bundle", "/b"},
+                                  "--block=64", "--format", "input", "--bundle", "/b", "-q"},
                                  "", "out", &options, &error))
       << error;
   EXPECT_EQ(options.mInput, "in.wav");
@@ -40,6 +41,7 @@ TEST(HostOptionsTest, ReadsEveryOptionInBothSpellings) {
   EXPECT_EQ(options.mBlockSize, 64);
   EXPECT_TRUE(options.mKeepInputFormat);
   EXPECT_EQ(options.mBundle, "/b");
+  EXPECT_TRUE(options.mQuiet);
 }
 
 TEST(HostOptionsTest, RejectsWhatDoesNotMakeARide) {
@@ -79,9 +81,13 @@ TEST(HostOptionsTest, HelpNeedsNothingElseAndNamesTheSettings) {
   ASSERT_TRUE(HostOptions::Parse({"in.wav", "--help"}, "", "out", &options, &error)) << error;
   EXPECT_TRUE(options.mHelp);
   const std::string usage = HostOptions::Usage("malvoren-host");
-  for (const char* word : {"--output", "--sidechain", "--png", "--format", "--set", "--block",
-                           "--out-dir", "--bundle", "TargetLevel", "SideChain2", "PreDelay",
-                           "demo-ridden.wav", "demo-editor.png", "Exit status"})
+  for (const char* word :
+       {"--output", "--sidechain", "--png", "--format", "--set", "--block", "--out-dir", "--bundle",
+        "TargetLevel", "SideChain2", "PreDelay", "--quiet", "demo-ridden.wav", "demo-editor.png",
+        "Exit status",
+        // what each status means, and the sentences a new user needs
+        "  0  every requested output was written", "  1  ", "  2  ", "  3  ", "reads 3 dB above",
+        "room noise comes up", "ridden on its", "BS.1770", "LRA", "dBTP", "AIFF", "FLAC", "RF64"})
     EXPECT_NE(usage.find(word), std::string::npos) << word;
 }
 

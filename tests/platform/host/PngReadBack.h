@@ -22,6 +22,13 @@ struct Picture {
     }
     return static_cast<int>(seen.size());
   }
+  /** The pixel at (x, y) as 0xRRGGBB; 0 outside the picture. */
+  uint32_t At(int x, int y) const {
+    if (x < 0 || y < 0 || x >= width || y >= height) return 0;
+    const size_t i =
+        (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 3;
+    return uint32_t(rgb[i]) << 16 | uint32_t(rgb[i + 1]) << 8 | rgb[i + 2];
+  }
 };
 
 inline Picture ReadPng(const std::string& path) {

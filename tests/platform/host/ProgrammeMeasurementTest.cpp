@@ -11,6 +11,7 @@
 #include "AppliedGain.h"
 #include "DemoProgramme.h"
 #include "ProgrammeLoudness.h"
+#include "TruePeak.h"
 
 namespace {
 
@@ -68,6 +69,70 @@ TEST(ProgrammeLoudnessTest, SilenceAndProgrammesShorterThanABlockMeasureNothing)
             ProgrammeLoudness::kSilent);
   EXPECT_EQ(ProgrammeLoudness::Range(std::vector<float>(48000, 0.0f), 48000), 0.0);
   EXPECT_EQ(ProgrammeLoudness::Integrated({}, 48000), ProgrammeLoudness::kSilent);
+}
+
+TEST(ProgrammeLoudnessTest, TwoProgrammesMeasuredTogetherGiveWhatEachGivesAlone) {
+  const std::vector<float> speech = DemoProgramme::Speech(44100, 9.0);
+  const std::vector<float> tone = Tone(9.0, 440.0, 0.3, 44100);
+  ProgrammeLoudness first(44100), second(44100);
+  // Pieces that end inside a 100 ms step, so the shared step position is carried over.
+  for (size_t at = 0; at < speech.size(); at += 3001) {
+    const size_t count = std::min<size_t>(3001, speech.size() - at);
+    ProgrammeLoudness::AddBoth(first, speech.data() + at, second, tone.data() + at, count);
+  }
+  EXPECT_EQ(first.Integrated(), ProgrammeLoudness::Integrated(speech, 44100));
+  EXPECT_EQ(first.Range(), ProgrammeLoudness::Range(speech, 44100));
+  EXPECT_EQ(second.Integrated(), ProgrammeLoudness::Integrated(tone, 44100));
+  EXPECT_EQ(second.Range(), ProgrammeLoudness::Range(tone, 44100));
+}
+
+double TruePeakOf(const std::vector<float>& samples, size_t piece = 4096) {
+  TruePeak peak;
+  for (size_t at = 0; at < samples.size(); at += piece)
+    peak.Add(samples.data() + at, std::min(piece, samples.size() - at));
+  return peak.Dbtp();
+}
+
+double Ebur128TruePeakOf(const std::vector<float>& samples, int rate) {
+  ebur128_state* state = ebur128_init(1, static_cast<unsigned long>(rate), EBUR128_MODE_TRUE_PEAK);
+  ebur128_add_frames_float(state, samples.data(), samples.size());
+  double peak = 0.0;
+  ebur128_true_peak(state, 0, &peak);
+  ebur128_destroy(&state);
+  return 20 * std::log10(peak);
+}
+
+TEST(TruePeakTest, FindsThePeaksBetweenTheSamples) {
+  const int rate = 48000;
+  // A quarter of the sample rate at 45 degrees: every sample lands 3 dB below the crest.
+  std::vector<float> quarter(rate);
+  for (size_t i = 0; i < quarter.size(); ++i)
+    quarter[i] = float(0.5 * std::sin(std::numbers::pi / 2 * double(i) + std::numbers::pi / 4));
+  std::vector<float> speech = DemoProgramme::Speech(rate, 6.0);
+  struct Case {
+    const char* what;
+    std::vector<float> samples;
+    double expectedDb;
+    double tolerance;
+  } cases[] = {
+      {"fs/4 at 45 degrees", quarter, 20 * std::log10(0.5), 0.1},
+      {"997 Hz", Tone(1.0, 997.0, 0.5, rate), 20 * std::log10(0.5), 0.01},
+      {"speech", speech, Ebur128TruePeakOf(speech, rate), 0.2},
+      {"one click",
+       [] {
+         std::vector<float> click(1000);
+         click[500] = -0.25f;
+         return click;
+       }(),
+       20 * std::log10(0.25), 0.001},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_NEAR(TruePeakOf(c.samples), c.expectedDb, c.tolerance);
+    // The pieces it is given in change nothing.
+    EXPECT_EQ(TruePeakOf(c.samples, 7), TruePeakOf(c.samples));
+  }
+  EXPECT_EQ(TruePeakOf(std::vector<float>(100, 0.0f)), TruePeak::kSilentDb);
 }
 
 TEST(AppliedGainTest, ReadsTheGainFromOutputAgainstInputAndSkipsQuietWindows) {

@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# Times the stand-in host riding a long file as a whole process, as a user runs it: ten minutes of
+# 48 kHz mono 32-bit float (sox's pink noise when sox is installed, else the host's own speech-like
+# programme), the median wall time of five runs and the peak memory, then the same file with the
+# plug-in bypassed, which is the host's own share (reading, measuring, latency compensation,
+# writing) and the library's pass-through. With ffmpeg installed it times ffmpeg's dynaudnorm on the
+# same file in the same run and prints the ratio.
+#   bench/host_ride.sh [BUILD_DIR]     (DURATION=seconds overrides the 600)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-$root/build}
+host=$build/platform/host/malvoren-host
+duration=${DURATION:-600}
+rate=48000
+runs=5
+[ -x "$host" ] || { echo "host_ride: no $host; build first" >&2; exit 1; }
+[ -x /usr/bin/time ] || { echo "host_ride: needs /usr/bin/time (Debian: time)" >&2; exit 1; }
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+input=$work/programme.wav
+if command -v sox >/dev/null; then
+  generator="sox pink noise"
+  sox -n -r $rate -c 1 -e floating-point -b 32 "$input" synth "$duration" pinknoise vol -20 dB
+else
+  generator="the host's speech-like programme"
+  "$build/bench/host_ride_signal" "$input" "$duration" $rate
+fi
+
+# time_runs LABEL COMMAND...: prints "median_seconds peak_mib" of $runs runs.
+time_runs() {
+  local times=() peak=0 line
+  for _ in $(seq $runs); do
+    /usr/bin/time -f "%e %M" -o "$work/time" "$@" >/dev/null 2>"$work/err" ||
+      { cat "$work/err" >&2; exit 1; }
+    line=$(tail -1 "$work/time")
+    times+=("${line% *}")
+    [ "${line#* }" -gt "$peak" ] && peak=${line#* }
+  done
+  local median
+  median=$(printf '%s\n' "${times[@]}" | sort -g | sed -n "$(((runs + 1) / 2))p")
+  echo "$median $((peak / 1024))"
+}
+
+# A one-second file: what every run spends on starting and loading the bundle, whatever its length.
+if command -v sox >/dev/null; then
+  sox -n -r $rate -c 1 -e floating-point -b 32 "$work/second.wav" synth 1 pinknoise vol -20 dB
+else
+  "$build/bench/host_ride_signal" "$work/second.wav" 1 $rate
+fi
+read -r start _ < <(time_runs "$host" "$work/second.wav" -o "$work/second-ridden.wav" --quiet \
+  --set "Master Bypass=on")
+read -r ride ride_peak < <(time_runs "$host" "$input" -o "$work/ridden.wav" --quiet)
+read -r bypass bypass_peak < <(time_runs "$host" "$input" -o "$work/bypassed.wav" --quiet \
+  --set "Master Bypass=on")
+
+echo "host_ride: ${duration} s of ${rate} Hz mono float ($generator), median of $runs runs"
+awk -v d="$duration" -v r="$ride" -v rp="$ride_peak" -v b="$bypass" -v bp="$bypass_peak" \
+    -v s="$start" 'BEGIN {
+  printf "  malvoren-host ride      %6.2f s  %6.0fx realtime  peak %d MiB\n", r, d / r, rp
+  printf "  bypassed (host alone)   %6.2f s  %6.0fx realtime  peak %d MiB  = %.0f %% of the ride\n",
+         b, d / b, bp, 100 * b / r
+  printf "  start-up (1 s bypassed) %6.2f s;  reading, measuring and writing = %.0f %% of the ride\n",
+         s, 100 * (b - s) / r
+}'
+if command -v ffmpeg >/dev/null; then
+  read -r ffmpeg_time ffmpeg_peak < <(time_runs ffmpeg -v error -y -i "$input" -af dynaudnorm \
+    -c:a pcm_f32le "$work/ffmpeg.wav")
+  awk -v d="$duration" -v r="$ride" -v f="$ffmpeg_time" -v fp="$ffmpeg_peak" 'BEGIN {
+    printf "  ffmpeg dynaudnorm       %6.2f s  %6.0fx realtime  peak %d MiB\n", f, d / f, fp
+    printf "  ratio host / ffmpeg     %6.1f\n", r / f
+  }'
+else
+  echo "  (ffmpeg is not installed: no dynaudnorm comparison)"
+fi
