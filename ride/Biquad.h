@@ -42,7 +42,7 @@ struct Biquad {
   void ClearState() { x1 = x2 = y1 = y2 = 0.0; }
 
   /** One sample in, one out. The two oversampling types advance the state by two samples. */
-  double Process(double x) {
+  [[gnu::always_inline]] double Process(double x) {
     if (type == kBiquadOversampleZero || type == kBiquadOversampleHold) {
       return ProcessOversampled(x);
     }

@@ -21,10 +21,10 @@ inline constexpr double kDbPerLn = 8.685889638065037;
 inline constexpr double kLnPerDb = 0.11512925464970228;
 
 /** 20 × log10(|x|) computed as kDbPerLn × ln|x|; -144.0 for |x| ≤ 6.309e-8. [any thread] */
-inline double LinearToDb(double x) {
+[[gnu::always_inline]] inline double LinearToDb(double x) {
   const double magnitude = std::fabs(x);
   return magnitude > kLevelFloorLinear ? kDbPerLn * std::log(magnitude) : kLevelFloorDb;
 }
 
 /** 10^(d / 20) computed as exp(d × kLnPerDb); 0.0 for d ≤ -144.0. [any thread] */
-inline double DbToLinear(double d) { return d > kLevelFloorDb ? std::exp(d * kLnPerDb) : 0.0; }
+[[gnu::always_inline]] inline double DbToLinear(double d) { return d > kLevelFloorDb ? std::exp(d * kLnPerDb) : 0.0; }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <memory>
 
 /**
@@ -33,5 +34,28 @@ struct DelayLine {
     // At or past, not only at: after a shrink the position can lie beyond the new length.
     position = position + 1 >= length ? 0 : position + 1;
     return y;
+  }
+
+  /** Process on in[0..n) in order, the results to out[0..n): the same reads and writes, a run of
+   *  ring places at a time. out is in or lies apart from it; neither is the buffer. */
+  void ProcessBlock(const double* in, double* out, int n) {
+    if (length == 0) {
+      if (out != in) std::copy_n(in, n, out);
+      return;
+    }
+    int k = 0;
+    while (k < n) {
+      // A position past the length (after a shrink) is a run of one, which then wraps to 0.
+      const int run = position >= length ? 1 : std::min(n - k, length - position);
+      double* const ring = buffer.get() + position;
+      if (out == in) {
+        std::swap_ranges(ring, ring + run, out + k);
+      } else {
+        std::copy_n(ring, run, out + k);
+        std::copy_n(in + k, run, ring);
+      }
+      k += run;
+      position = position + run >= length ? 0 : position + run;
+    }
   }
 };

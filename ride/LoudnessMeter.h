@@ -35,7 +35,7 @@ struct KWeightingStage {
   /** The revised low-frequency B-curve high-pass for fs Hz. */
   void DesignHighPass(double sampleRate);
 
-  double Process(double x) {
+  [[gnu::always_inline]] double Process(double x) {
     const double in = x + 1e-25;
     // The sum is divided by a0n, which every design sets to exactly 1.0; x / 1.0 is x bit for bit,
     // so the division is left out.

@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <utility>
 
 #include <emmintrin.h>
@@ -101,10 +102,16 @@ bool SameReads(const DelayLine& a, const DelayLine& b, int frames) {
   if (a.position != b.position) return false;
   int position = a.position;
   // A position past the length (after a shrink) is read once more before the ring wraps.
-  const int reads = std::min(frames, position < a.length ? a.length : a.length + 1);
-  for (int k = 0; k < reads; ++k) {
-    if (!SameBits(a.buffer[position], b.buffer[position])) return false;
-    position = position + 1 >= a.length ? 0 : position + 1;
+  int reads = std::min(frames, position < a.length ? a.length : a.length + 1);
+  // Runs of ring places compared as bytes, which is comparing bit patterns.
+  while (reads > 0) {
+    const int run = position >= a.length ? 1 : std::min(reads, a.length - position);
+    if (std::memcmp(a.buffer.get() + position, b.buffer.get() + position,
+                    static_cast<size_t>(run) * sizeof(double)) != 0) {
+      return false;
+    }
+    reads -= run;
+    position = position + run >= a.length ? 0 : position + run;
   }
   return true;
 }
@@ -279,6 +286,55 @@ struct MeterLanes {
   }
 };
 
+// A level or a gain whose argument has the same bits as the one before is the same result, so the
+// library call is skipped: a settled smoothed gain, a meter in steady silence. Each memo holds a
+// true (argument, result) pair from the start.
+struct LevelMemo {
+  double offset, ms = 0.0, level;
+  explicit LevelMemo(double levelOffset)
+      : offset(levelOffset), level(LinearToDb(std::sqrt(0.0) * levelOffset)) {}
+  [[gnu::always_inline]] double operator()(double meanSquare) {
+    if (!SameBits(meanSquare, ms)) {
+      ms = meanSquare;
+      level = LinearToDb(std::sqrt(meanSquare) * offset);
+    }
+    return level;
+  }
+};
+
+struct LinearMemo {
+  double db = 0.0, linear = DbToLinear(0.0);
+  [[gnu::always_inline]] double operator()(double gainDb) {
+    if (!SameBits(gainDb, db)) {
+      db = gainDb;
+      linear = DbToLinear(gainDb);
+    }
+    return linear;
+  }
+};
+
+// GateRounded(level) >= threshold without the division. floor(t) / 10 rounds monotonically, so
+// the integers q whose tenth reaches the threshold are those from the least one, q0, upward; and
+// floor(t) >= q0 holds exactly when t >= q0, q0 being an integer. For a threshold that is not a
+// modest finite number the test is taken as it stands.
+struct GateTest {
+  double threshold;
+  bool exact;
+  double q0 = 0.0;
+
+  explicit GateTest(double noiseLevel)
+      : threshold(noiseLevel), exact(std::isfinite(noiseLevel) && std::fabs(noiseLevel) < 1e9) {
+    if (!exact) return;
+    q0 = std::ceil(noiseLevel * 10);
+    while ((q0 - 1) / 10 >= noiseLevel) q0 -= 1;
+    while (q0 / 10 < noiseLevel) q0 += 1;
+  }
+
+  [[gnu::always_inline]] bool Open(double levelDb) const {
+    return exact ? levelDb * 10 + 0.5 >= q0 : GateRounded(levelDb) >= threshold;
+  }
+};
+
 // Per-block decisions of the loop.
 struct BlockPlan {
   bool mainMono;          // mL == mR
@@ -395,6 +451,8 @@ void RideKernel(RideBlock& b, RideProcessor& r) {
   double gainVolume[kChunk];
   double wantedGain[kChunk];
   int gateOpen[kChunk];
+  double gainLine[kChunk];   // what the gain and gate-state lines take, then give
+  double stateLine[kChunk];
 
   const bool gateIsMain = gateSource == 0 || (gateSource == 1 && plan.sideMeterIsMain);
   const bool plainBand = IsPlainSection(f0) && IsPlainSection(f2) && IsPlainSection(f8) &&
@@ -404,6 +462,9 @@ void RideKernel(RideBlock& b, RideProcessor& r) {
                                                                        : mainMeter.offset;
   const double mainOffset = mainMeter.offset;
   const double sideOffset = plan.sideMeterIsMain ? mainMeter.offset : sideMeter.offset;
+  LevelMemo gateLevelOf(gateOffset), mainLevelOf(mainOffset), sideLevelOf(sideOffset);
+  LinearMemo smoothedLinearOf;
+  const GateTest gate(noiseLevel);
 
   // Detector signals for sample `at` (chunk index k): the band-filtered main and side signals.
   struct Signals {
@@ -483,14 +544,12 @@ void RideKernel(RideBlock& b, RideProcessor& r) {
     return std::pair<double, double>(meteredMain * gv, gv * meteredOut);
   };
 
-  // The delayed meter behind the detector lines.
+  // The delayed meter on the detector lines' outputs.
   const auto meterDelayed = [&](int k, const double* dl, const double* dr)
                                 __attribute__((always_inline)) {
     if constexpr (kMetered) {
-      const double l = detectorDelayL.Process(dl[k]);
-      const double rr = detectorDelayR.Process(dr[k]);
       if (plan.delayedCopyOf == 0) {
-        delayedMeter.Integrate(delayedMeter.Power(l, rr));
+        delayedMeter.Integrate(delayedMeter.Power(dl[k], dr[k]));
       }
     } else {
       (void)k, (void)dl, (void)dr;
@@ -509,8 +568,14 @@ void RideKernel(RideBlock& b, RideProcessor& r) {
     const int n = std::max(0, std::min(kChunk, frames - start));
     double* const dl = detectorL[chunk];
     double* const dr = detectorR[chunk];
-    const double* const previousL = detectorL[1 - chunk];
-    const double* const previousR = detectorR[1 - chunk];
+    double* const previousL = detectorL[1 - chunk];
+    double* const previousR = detectorR[1 - chunk];
+    // The chunk before through the detector lines, whose outputs replace their inputs: nothing
+    // else reads those lines, so running them ahead of the meters keeps every line's order.
+    if constexpr (kMetered) {
+      detectorDelayL.ProcessBlock(previousL, previousL, previous);
+      detectorDelayR.ProcessBlock(previousR, previousR, previous);
+    }
     const int both = std::min(n, previous);
     if constexpr (kSimple && kMetered) {
       // The main meter of this chunk and the output meter of the one before in the two lanes of
@@ -542,6 +607,45 @@ void RideKernel(RideBlock& b, RideProcessor& r) {
         }
         highPass.Store(f0, f8);
         lowPass.Store(f2, f10);
+      } else if (!plan.sideMeterIsMain && plan.delayedCopyOf != 0) {
+        // The side meter is the one left without a partner: it runs in a pass of its own, its
+        // shelf on one sample beside its high-pass on the sample before, which are independent.
+        double noisePower[kChunk];
+        double sideInput[kChunk];
+        for (int k = 0; k < both; ++k) {
+          const Signals g = signalsAt(k, start + k);
+          const double outputIn = outputSignals(k).first;
+          const __m128d power = lanes.MonoPower(_mm_set_pd(outputIn, g.mL));
+          lanes.Integrate(power);
+          noisePower[k] = _mm_cvtsd_f64(power);  // the main power, or the side one below
+          mainMs[k] = _mm_cvtsd_f64(lanes.ms);
+          sideInput[k] = kMode == kModeInternal ? g.mL : g.sL;
+          dl[k] = sideInput[k];
+          dr[k] = kMode == kModeInternal ? g.mR : g.sR;
+        }
+        if (both > 0) {
+          double shelfOut = sideMeter.l0.Process(sideInput[0]);
+          StageLanes pipe;
+          pipe.Load(sideMeter.l0, sideMeter.l1);
+          const auto integrateSide = [&](int k, double l) __attribute__((always_inline)) {
+            const double square = l * l;
+            const double p = square + square;  // r² + l² with r = l
+            sideMeter.Integrate(p);
+            sideMs[k] = sideMeter.ms;
+            if (plan.noiseSource == 2) noisePower[k] = p;
+          };
+          for (int k = 1; k < both; ++k) {
+            const __m128d y = pipe.Process(_mm_set_pd(shelfOut, sideInput[k]));
+            shelfOut = _mm_cvtsd_f64(y);
+            integrateSide(k - 1, _mm_cvtsd_f64(_mm_unpackhi_pd(y, y)));
+          }
+          pipe.Store(sideMeter.l0, sideMeter.l1);
+          integrateSide(both - 1, sideMeter.l1.Process(shelfOut));
+        }
+        for (int k = 0; k < both; ++k) {
+          noiseMeter.Integrate(noisePower[k]);
+          gateMs[k] = gateSource == 2 ? noiseMeter.ms : gateSource == 1 ? sideMs[k] : mainMs[k];
+        }
       } else if (plan.sideMeterIsMain || plan.delayedCopyOf != 0) {
         for (int k = 0; k < both; ++k) {
           const Signals g = signalsAt(k, start + k);
@@ -560,8 +664,7 @@ void RideKernel(RideBlock& b, RideProcessor& r) {
           const double outputIn = outputSignals(k).first;
           const __m128d power = lanes.MonoPower(_mm_set_pd(outputIn, g.mL));
           lanes.Integrate(power);
-          const double delayedIn = detectorDelayL.Process(previousL[k]);
-          detectorDelayR.Process(previousR[k]);  // the same sample: mono
+          const double delayedIn = previousL[k];  // previousR[k] is the same: mono
           const double sideInput = kMode == kModeInternal ? g.mL : g.sL;
           const __m128d sidePower = sideLanes.MonoPower(_mm_set_pd(delayedIn, sideInput));
           sideLanes.Integrate(sidePower);
@@ -592,14 +695,12 @@ void RideKernel(RideBlock& b, RideProcessor& r) {
     // Gate and wanted gain: the levels' logarithms, independent from sample to sample.
     if constexpr (kMetered) {
       for (int k = 0; k < n; ++k) {
-        const double gateLevel = LinearToDb(std::sqrt(gateMs[k]) * gateOffset);
-        if (GateRounded(gateLevel) >= noiseLevel) {
+        const double gateLevel = gateLevelOf(gateMs[k]);
+        if (gate.Open(gateLevel)) {
           gateOpen[k] = 1;
-          const double mainLevel =
-              gateIsMain ? gateLevel : LinearToDb(std::sqrt(mainMs[k]) * mainOffset);
-          double wanted = kMode == kModeSideChain2
-                              ? LinearToDb(std::sqrt(sideMs[k]) * sideOffset) - mainLevel
-                              : targetLevel - mainLevel;
+          const double mainLevel = gateIsMain ? gateLevel : mainLevelOf(mainMs[k]);
+          double wanted = kMode == kModeSideChain2 ? sideLevelOf(sideMs[k]) - mainLevel
+                                                   : targetLevel - mainLevel;
           wanted = std::min(std::max(wanted, rangeMin), rangeMax);
           lastActive = wanted;
           wantedGain[k] = wanted;
@@ -610,22 +711,19 @@ void RideKernel(RideBlock& b, RideProcessor& r) {
       }
     }
 
-    // Ride: smoothing, gain, output and the published lines.
+    // Ride: smoothing, gain, output and the published lines. Each line is run over the chunk on
+    // its own, in the order of its samples; no line reads another's output.
+    mainDelay.ProcessBlock(eChunk, metered[0], n);
+    outputDelay.ProcessBlock(eChunk, metered[1], n);
     for (int k = 0; k < n; ++k) {
-      int active = 0;
       double wanted = 0.0;
       if constexpr (kMetered) {
-        active = gateOpen[k];
         wanted = wantedGain[k];
       }
 
       smoothed = (smoothed - wanted) * smoothing + wanted;
 
-      const double e = eChunk[k];
-      const double delayedMain = mainDelay.Process(e);
-      const double delayedOut = outputDelay.Process(e);
-
-      const double smoothedLinear = publishing ? DbToLinear(smoothed) : 0.0;
+      const double smoothedLinear = publishing ? smoothedLinearOf(smoothed) : 0.0;
       double gain = 1.0;
       if (!ab) {
         if (publishing) {
@@ -635,18 +733,27 @@ void RideKernel(RideBlock& b, RideProcessor& r) {
         }
       }
 
-      out[start + k] = (delayedOut * gain) * volume;
-      metered[0][k] = delayedMain;
-      metered[1][k] = delayedOut;
+      out[start + k] = (metered[1][k] * gain) * volume;
       gainVolume[k] = gain * volume;
-
-      if (publishing) {
-        publishedLinear = gainDelay.Process(smoothedLinear);
-        active = static_cast<int>(stateDelay.Process(active == 1 ? 1.0 : 0.0));
-      } else if (reading) {
-        active = 0;
+      gainLine[k] = smoothedLinear;
+      if constexpr (kMetered) {
+        stateLine[k] = gateOpen[k] == 1 ? 1.0 : 0.0;
+      } else {
+        stateLine[k] = 0.0;
       }
-      rideActive = active;
+    }
+    // Only the lines' last outputs are published; their states take every sample.
+    if (publishing) {
+      gainDelay.ProcessBlock(gainLine, gainLine, n);
+      stateDelay.ProcessBlock(stateLine, stateLine, n);
+      publishedLinear = gainLine[n - 1];
+      rideActive = static_cast<int>(stateLine[n - 1]);
+    } else if (reading) {
+      rideActive = 0;
+    } else if constexpr (kMetered) {
+      rideActive = gateOpen[n - 1];
+    } else {
+      rideActive = 0;
     }
     previous = n;
   }

@@ -242,6 +242,7 @@ struct Settings {
   int automation = kAutomationOff;
   double preDelayMs = 0.0, volume = 0.0, idleGain = 0.0, currentGain = 0.0;
   int connectedInputs = 2, connectedOutputs = 1;
+  double noiseLevel = -48.0;
 };
 
 void Apply(const Settings& s, RideProcessor& r) {
@@ -253,6 +254,7 @@ void Apply(const Settings& s, RideProcessor& r) {
   r.mAutomation = s.automation;
   r.mVolume = s.volume;
   r.mIdleGain = s.idleGain;
+  r.mNoiseLevel = s.noiseLevel;
   r.mCurrentGain = s.currentGain;
   r.mPreDelay = s.preDelayMs;
   r.SetDelayLengths();
@@ -273,6 +275,10 @@ TEST(RideBitExact, EqualsThePlainPerSampleArithmetic) {
       {"read", kModeSideChain2, 1, 1, 0, 0, kAutomationRead, 30.0, 0.0, 0.0, -4.5},
       {"unknown automation", kModeSideChain1, 0, 0, 1, 0, 9, 10.0},
       {"unknown mode", 5, 1, 0, 0, 0, kAutomationOff, 10.0},
+      // A threshold one step above a tenth that division rounds to: levels rounded to that tenth
+      // stay below it.
+      {"gate just above -31.8 dB", kModeInternal, 0, 0, 0, 0, kAutomationOff, 0, 0, 0, 0, 2, 1,
+       std::nextafter(-31.8, 0.0)},
   };
   const int frames = 6 * 44100;
   const auto main = ride_test::Programme(
@@ -406,9 +412,18 @@ void Apply(History h, RideProcessor& r) {
       if (r.mDelays[3].length > 0) r.mDelays[3].buffer[0] -= 1e-3;
       break;
     case kPreDelayChange:
-      // 5 ms shrinks to 2 ms under positions past the new length; none grows to 12 ms.
-      r.mPreDelay = r.mPreDelay > 0.0 ? 2.0 : 12.0;
+      // 5 ms (220 samples) shrinks to 0.1 ms (4) under positions past the new length (83 when it
+      // comes); none grows to 12 ms. With the ride restarted, every channel pair is alike again
+      // but lines 1 and 3, which part from 0 and 2 only at the last place read before the ring
+      // wraps: after the shrink that is its fifth read, not its fourth.
+      r.mPreDelay = r.mPreDelay > 0.0 ? 0.1 : 12.0;
       r.SetDelayLengths();
+      ClearRide(r);
+      for (int i = 8; i < 12; ++i) r.mFilters[i].ClearState();
+      for (int i : {1, 3}) {
+        DelayLine& line = r.mDelays[i];
+        if (line.length > 0) line.buffer[line.length - 1] += 1e-3;
+      }
       break;
   }
 }
