@@ -76,35 +76,6 @@ class AudioThread {
   std::thread mThread;
 };
 
-/** The editor in a host window, opened and closed through the view calls. */
-struct HostWindow {
-  explicit HostWindow(IPlugProcessRTAS& p) : process(p) {
-    HostRect rect;
-    process.GetEditorRect(&rect);
-    carbon::WindowSpec spec;
-    spec.composited = true;
-    window = carbon::NewWindow(spec);
-  }
-  ~HostWindow() {
-    Close();
-    DisposeWindow(window);
-  }
-  void Open() {
-    if (open || !process.HostCreateView()) return;
-    process.AttachWindowPort(GetWindowPort(window));
-    open = true;
-  }
-  void Close() {
-    if (!open) return;
-    process.AttachWindowPort(nullptr);
-    process.HostDeleteView();
-    open = false;
-  }
-  IPlugProcessRTAS& process;
-  WindowRef window = nullptr;
-  bool open = false;
-};
-
 void ExpectValuesInRangeAndPairsInOrder(Malvoren& plug) {
   for (int i = 0; i < kNumConfiguredParams; ++i) {
     const IParam* p = plug.GetParam(i);
@@ -124,7 +95,7 @@ TEST_F(ConcurrentHostTest, TheEditorOpensAndClosesAHundredTimesWhileAudioRenders
   for (int cycle = 0; cycle < 100; ++cycle) {
     audio.AwaitBlocks(1);
     window.Open();
-    ASSERT_TRUE(window.open) << "cycle " << cycle;
+    ASSERT_TRUE(window.IsOpen()) << "cycle " << cycle;
     EXPECT_TRUE(driver.Plug().mAttachedGraphics->HasOpenView());
     carbon::FireTimers();
     audio.AwaitBlocks(1);
@@ -173,7 +144,7 @@ TEST_F(ConcurrentHostTest, RandomHostTrafficWhileAudioRendersAndTheEditorTicks) 
         break;
       case 5:
         if (std::uniform_int_distribution<int>(0, 20)(random) == 0) {
-          if (window.open)
+          if (window.IsOpen())
             window.Close();
           else
             window.Open();

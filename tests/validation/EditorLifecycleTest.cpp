@@ -15,41 +15,6 @@
 
 namespace {
 
-/** A host window and the editor in it, through the calls a host makes. */
-class EditorWindow {
- public:
-  explicit EditorWindow(IPlugProcessRTAS& process) : mProcess(process) {
-    HostRect rect;
-    process.GetEditorRect(&rect);
-    carbon::WindowSpec spec;
-    spec.composited = true;
-    mWindow = carbon::NewWindow(spec);
-  }
-  ~EditorWindow() {
-    if (mOpen) Close();
-    DisposeWindow(mWindow);
-  }
-  bool Open() {
-    if (!mProcess.HostCreateView()) return false;
-    mProcess.AttachWindowPort(GetWindowPort(mWindow));
-    carbon::FireTimers();
-    mOpen = true;
-    return true;
-  }
-  void Close() {
-    mProcess.AttachWindowPort(nullptr);
-    mProcess.HostDeleteView();
-    mOpen = false;
-  }
-  /** Views the editor has left in the window. */
-  size_t Panes() const { return mWindow->root ? mWindow->root->subviews.size() : 0; }
-
- private:
-  IPlugProcessRTAS& mProcess;
-  WindowRef mWindow = nullptr;
-  bool mOpen = false;
-};
-
 class EditorLifecycleTest : public MalvorenHostTest {
  protected:
   // The Carbon stand-in keeps what the editor's panes made until it is reset.
@@ -77,8 +42,9 @@ void ExpectControlsShowTheParameters(Malvoren& plug, const std::string& where) {
 
 TEST_F(EditorLifecycleTest, OpensColdAndWarmShowingTheCurrentValues) {
   HostDriver driver(48000);
-  EditorWindow window(driver.Process());
+  HostWindow window(driver.Process());
   ASSERT_TRUE(window.Open());  // cold: before any audio
+  carbon::FireTimers();
   EXPECT_TRUE(driver.Plug().mAttachedGraphics->HasOpenView());
   ExpectControlsShowTheParameters(driver.Plug(), "cold");
   const size_t panes = window.Panes();
@@ -94,6 +60,7 @@ TEST_F(EditorLifecycleTest, OpensColdAndWarmShowingTheCurrentValues) {
   driver.HostSet(kInputmode, kModeSideChain1);
   driver.HostSet(kPreDelay, 250.0);
   ASSERT_TRUE(window.Open());  // warm
+  carbon::FireTimers();
   EXPECT_TRUE(driver.Plug().mAttachedGraphics->HasOpenView());
   ExpectControlsShowTheParameters(driver.Plug(), "warm");
   EXPECT_EQ(window.Panes(), panes);

@@ -5,6 +5,7 @@
 #include <random>
 #include <vector>
 
+#include "Carbon.h"
 #include "MalvorenHost.h"
 
 /**
@@ -48,6 +49,47 @@ class HostDriver {
  private:
   std::vector<float> mMain;
   std::vector<float> mSide;
+};
+
+/** A host window and the editor in it, opened and closed through the view calls a host makes. */
+class HostWindow {
+ public:
+  explicit HostWindow(IPlugProcessRTAS& process) : mProcess(process) {
+    HostRect rect;
+    process.GetEditorRect(&rect);
+    carbon::WindowSpec spec;
+    spec.composited = true;
+    mWindow = carbon::NewWindow(spec);
+  }
+  ~HostWindow() {
+    Close();
+    DisposeWindow(mWindow);
+  }
+  HostWindow(const HostWindow&) = delete;
+  HostWindow& operator=(const HostWindow&) = delete;
+
+  /** True once the editor is in the window (at once when it already was). */
+  bool Open() {
+    if (mOpen) return true;
+    if (!mProcess.HostCreateView()) return false;
+    mProcess.AttachWindowPort(GetWindowPort(mWindow));
+    mOpen = true;
+    return true;
+  }
+  void Close() {
+    if (!mOpen) return;
+    mProcess.AttachWindowPort(nullptr);
+    mProcess.HostDeleteView();
+    mOpen = false;
+  }
+  bool IsOpen() const { return mOpen; }
+  /** Views the editor has left in the window. */
+  size_t Panes() const { return mWindow->root ? mWindow->root->subviews.size() : 0; }
+
+ private:
+  IPlugProcessRTAS& mProcess;
+  WindowRef mWindow = nullptr;
+  bool mOpen = false;
 };
 
 /** The signals the grid rides, on main and side alike. */
