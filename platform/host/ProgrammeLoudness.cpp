@@ -41,8 +41,19 @@ KWeightingSection HighPassFor(double rate) {
 // The two filter pairs need more vector registers than the baseline instruction set has; where
 // the processor has more (and three-operand forms), a copy built for it keeps the filters' state
 // in registers. Every operation stays the same, so the results are the same to the bit.
-#if defined(__x86_64__) && defined(__has_attribute)
-#if __has_attribute(target_clones) && !defined(__SANITIZE_ADDRESS__)
+// The copies are chosen by a resolver that runs while the program is loaded, before a
+// sanitizer's runtime is ready for it, so sanitizer builds keep the one baseline copy.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || \
+    __has_feature(memory_sanitizer)
+#define MALVOREN_SANITIZED 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define MALVOREN_SANITIZED 1
+#endif
+#if defined(__x86_64__) && defined(__has_attribute) && !defined(MALVOREN_SANITIZED)
+#if __has_attribute(target_clones)
 #define MALVOREN_WIDER_REGISTERS \
   __attribute__((target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default")))
 #endif
