@@ -335,6 +335,52 @@ struct GateTest {
   }
 };
 
+// Mean squares far enough from a level boundary that the side they lie on is known without the
+// logarithm. A level grows with its mean square, and the level as computed,
+// kDbPerLn × log(√ms × offset), is within a few units in the last place of the exact value, far
+// inside the margin of 1e-5 of the mean square (about 4e-5 dB) kept on each side here. Near a
+// boundary, below the floor and for a mean square that is not a number, the level is computed.
+struct LevelBounds {
+  // Surely above / surely below the level. Never true where the bound is not finite or the level
+  // is near the floor.
+  double above = kInfinity, below = -kInfinity;
+
+  static constexpr double kInfinity = __builtin_inf();
+
+  LevelBounds() = default;
+  LevelBounds(double levelDb, double offset) {
+    if (!std::isfinite(levelDb) || levelDb < kLevelFloorDb + 4 || !(offset > 0.0) ||
+        !std::isfinite(offset)) {
+      return;
+    }
+    // √ms × offset = 10^(level / 20): ms = exp(2 × (level / kDbPerLn − ln offset)).
+    const double ms = std::exp(2 * (levelDb / kDbPerLn - std::log(offset)));
+    if (!std::isfinite(ms) || !(ms > 0.0)) return;
+    above = ms * (1 + 1e-5);
+    below = ms * (1 - 1e-5);
+  }
+};
+
+// What the gate and the range limit tell from the mean squares alone.
+struct SureRide {
+  LevelBounds gate;        // the gate's threshold on the gate meter
+  LevelBounds raiseToMax;  // target − RangeMax on the main meter: below it the gain is RangeMax
+  LevelBounds cutToMin;    // target − RangeMin: above it the gain is RangeMin (or RangeMax first)
+  double lowest;           // the range limit of a gain below RangeMin
+
+  SureRide(const GateTest& gateTest, int mode, double targetLevel, double rangeMin,
+           double rangeMax, double gateOffset, double mainOffset)
+      : lowest(std::min(rangeMin, rangeMax)) {
+    // Open where level × 10 + 0.5 reaches q0.
+    if (gateTest.exact) gate = LevelBounds((gateTest.q0 - 0.5) / 10, gateOffset);
+    // SideChain2 wants the difference of two levels, which no single bound tells.
+    if (mode != kModeSideChain2 && std::isfinite(rangeMin) && std::isfinite(rangeMax)) {
+      raiseToMax = LevelBounds(targetLevel - rangeMax, mainOffset);
+      cutToMin = LevelBounds(targetLevel - rangeMin, mainOffset);
+    }
+  }
+};
+
 // Per-block decisions of the loop.
 struct BlockPlan {
   bool mainMono;          // mL == mR
@@ -465,6 +511,7 @@ void RideKernel(RideBlock& b, RideProcessor& r) {
   LevelMemo gateLevelOf(gateOffset), mainLevelOf(mainOffset), sideLevelOf(sideOffset);
   LinearMemo smoothedLinearOf;
   const GateTest gate(noiseLevel);
+  const SureRide sure(gate, kMode, targetLevel, rangeMin, rangeMax, gateOffset, mainOffset);
 
   // Detector signals for sample `at` (chunk index k): the band-filtered main and side signals.
   struct Signals {
@@ -695,19 +742,42 @@ void RideKernel(RideBlock& b, RideProcessor& r) {
     // Gate and wanted gain: the levels' logarithms, independent from sample to sample.
     if constexpr (kMetered) {
       for (int k = 0; k < n; ++k) {
-        const double gateLevel = gateLevelOf(gateMs[k]);
-        if (gate.Open(gateLevel)) {
-          gateOpen[k] = 1;
-          const double mainLevel = gateIsMain ? gateLevel : mainLevelOf(mainMs[k]);
-          double wanted = kMode == kModeSideChain2 ? sideLevelOf(sideMs[k]) - mainLevel
-                                                   : targetLevel - mainLevel;
-          wanted = std::min(std::max(wanted, rangeMin), rangeMax);
-          lastActive = wanted;
-          wantedGain[k] = wanted;
+        const double ms = gateMs[k];
+        double wanted;
+        if (gateIsMain && ms > sure.gate.above && ms < sure.raiseToMax.below) {
+          wanted = rangeMax;
+        } else if (gateIsMain && ms > sure.gate.above && ms > sure.cutToMin.above) {
+          wanted = sure.lowest;
         } else {
-          gateOpen[k] = 0;
-          wantedGain[k] = gainHold ? lastActive : idleGain;
+          bool open;
+          double gateLevel = 0.0;
+          if (!gateIsMain && ms > sure.gate.above) {
+            open = true;
+          } else if (!gateIsMain && ms < sure.gate.below) {
+            open = false;
+          } else {
+            gateLevel = gateLevelOf(ms);
+            open = gate.Open(gateLevel);
+          }
+          if (!open) {
+            gateOpen[k] = 0;
+            wantedGain[k] = gainHold ? lastActive : idleGain;
+            continue;
+          }
+          if (!gateIsMain && mainMs[k] < sure.raiseToMax.below) {
+            wanted = rangeMax;
+          } else if (!gateIsMain && mainMs[k] > sure.cutToMin.above) {
+            wanted = sure.lowest;
+          } else {
+            const double mainLevel = gateIsMain ? gateLevel : mainLevelOf(mainMs[k]);
+            wanted = kMode == kModeSideChain2 ? sideLevelOf(sideMs[k]) - mainLevel
+                                              : targetLevel - mainLevel;
+            wanted = std::min(std::max(wanted, rangeMin), rangeMax);
+          }
         }
+        gateOpen[k] = 1;
+        lastActive = wanted;
+        wantedGain[k] = wanted;
       }
     }
 

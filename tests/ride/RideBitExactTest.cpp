@@ -243,6 +243,7 @@ struct Settings {
   double preDelayMs = 0.0, volume = 0.0, idleGain = 0.0, currentGain = 0.0;
   int connectedInputs = 2, connectedOutputs = 1;
   double noiseLevel = -48.0;
+  double targetLevel = -18.0, rangeMin = -9.0, rangeMax = 9.0;
 };
 
 void Apply(const Settings& s, RideProcessor& r) {
@@ -255,6 +256,9 @@ void Apply(const Settings& s, RideProcessor& r) {
   r.mVolume = s.volume;
   r.mIdleGain = s.idleGain;
   r.mNoiseLevel = s.noiseLevel;
+  r.mTargetLevel = s.targetLevel;
+  r.mRangeMin = s.rangeMin;
+  r.mRangeMax = s.rangeMax;
   r.mCurrentGain = s.currentGain;
   r.mPreDelay = s.preDelayMs;
   r.SetDelayLengths();
@@ -279,6 +283,12 @@ TEST(RideBitExact, EqualsThePlainPerSampleArithmetic) {
       // stay below it.
       {"gate just above -31.8 dB", kModeInternal, 0, 0, 0, 0, kAutomationOff, 0, 0, 0, 0, 2, 1,
        std::nextafter(-31.8, 0.0)},
+      // Ranges that the programme's levels cross often, out of order, and around a low target.
+      {.name = "range out of order", .mode = kModeSideChain1, .rangeMin = 6.0, .rangeMax = -3.0},
+      {.name = "narrow range, low target", .targetLevel = -40.0, .rangeMin = -1.0,
+       .rangeMax = 0.5},
+      {.name = "noise gate, wide range", .noiseDetection = 1, .targetLevel = -10.0,
+       .rangeMin = -30.0, .rangeMax = 30.0},
   };
   const int frames = 6 * 44100;
   const auto main = ride_test::Programme(
