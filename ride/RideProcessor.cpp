@@ -7,7 +7,7 @@
 #include <cstring>
 #include <utility>
 
-#include <emmintrin.h>
+#include <immintrin.h>
 
 #include "DbConversion.h"
 
@@ -286,6 +286,128 @@ struct MeterLanes {
   }
 };
 
+// What the four-meter pass reads and writes, per chunk.
+struct FourMeterChunk {
+  const double* mainIn;
+  const double* sideIn;  // the main input where the side chain is not connected
+  const double* metered;  // the main look-ahead line's output, chunk before
+  const double* gainVolume;
+  const double* delayedIn;  // the detector line's output, chunk before
+  double* eChunk;
+  double* gateMs;
+  double* mainMs;
+  double* sideMs;
+  double* detector;  // what both detector lines take
+  int frames;
+  int noiseSource;  // 1 the main meter's power, 2 the side meter's
+  int gateSource;   // 0 main, 1 side, 2 noise
+};
+
+// The main and side meters of this chunk and the output and delayed meters of the one before, all
+// mono, K-weighted and unhalved and none a copy of another, in the four lanes of one AVX register,
+// and the noise meter's integrator on the main or side power. Lane by lane the operations and
+// their order are StageLanes' and MeterLanes', so each lane's results are its meter's to the bit;
+// only their encoding differs. Called only where the processor has AVX.
+// One K-weighting stage of four meters, a lane each.
+struct FourStages {
+  __m256d b0, b1, b2, a1, a2, x1, x2, y1, y2;
+};
+
+#define MALVOREN_AVX [[gnu::target("avx"), gnu::always_inline]] inline
+
+MALVOREN_AVX FourStages LoadFourStages(LoopMeter* const (&m)[4], KWeightingStage LoopMeter::*stage) {
+  const KWeightingStage& s0 = m[0]->*stage;
+  const KWeightingStage& s1 = m[1]->*stage;
+  const KWeightingStage& s2 = m[2]->*stage;
+  const KWeightingStage& s3 = m[3]->*stage;
+  return {_mm256_set_pd(s3.b0, s2.b0, s1.b0, s0.b0), _mm256_set_pd(s3.b1, s2.b1, s1.b1, s0.b1),
+          _mm256_set_pd(s3.b2, s2.b2, s1.b2, s0.b2), _mm256_set_pd(s3.a1, s2.a1, s1.a1, s0.a1),
+          _mm256_set_pd(s3.a2, s2.a2, s1.a2, s0.a2), _mm256_set_pd(s3.x1, s2.x1, s1.x1, s0.x1),
+          _mm256_set_pd(s3.x2, s2.x2, s1.x2, s0.x2), _mm256_set_pd(s3.y1, s2.y1, s1.y1, s0.y1),
+          _mm256_set_pd(s3.y2, s2.y2, s1.y2, s0.y2)};
+}
+
+MALVOREN_AVX void StoreFourStages(const FourStages& st, LoopMeter* const (&m)[4],
+                                  KWeightingStage LoopMeter::*stage) {
+  alignas(32) double x1[4], x2[4], y1[4], y2[4];
+  _mm256_store_pd(x1, st.x1);
+  _mm256_store_pd(x2, st.x2);
+  _mm256_store_pd(y1, st.y1);
+  _mm256_store_pd(y2, st.y2);
+  for (int i = 0; i < 4; ++i) {
+    KWeightingStage& s = m[i]->*stage;
+    s.x1 = x1[i];
+    s.x2 = x2[i];
+    s.y1 = y1[i];
+    s.y2 = y2[i];
+  }
+}
+
+// KWeightingStage::Process in each lane.
+MALVOREN_AVX __m256d ProcessFourStages(FourStages& st, __m256d x, __m256d offset) {
+  const __m256d in = _mm256_add_pd(x, offset);
+  __m256d y = _mm256_add_pd(_mm256_mul_pd(st.b0, in), _mm256_mul_pd(st.b1, st.x1));
+  y = _mm256_add_pd(y, _mm256_mul_pd(st.b2, st.x2));
+  y = _mm256_sub_pd(y, _mm256_mul_pd(st.a1, st.y1));
+  y = _mm256_sub_pd(y, _mm256_mul_pd(st.a2, st.y2));
+  y = _mm256_add_pd(y, offset);
+  st.x2 = st.x1;
+  st.x1 = in;
+  st.y2 = st.y1;
+  st.y1 = y;
+  return y;
+}
+
+template <bool kSideHearsMain>
+[[gnu::target("avx")]] void DetectFourMeters(const FourMeterChunk& c, LoopMeter& mainMeter,
+                                             LoopMeter& outputMeter, LoopMeter& sideMeter,
+                                             LoopMeter& delayedMeter, LoopMeter& noiseMeter) {
+  LoopMeter* const meters[4] = {&mainMeter, &outputMeter, &sideMeter, &delayedMeter};
+  FourStages shelf = LoadFourStages(meters, &LoopMeter::l0);
+  FourStages highPass = LoadFourStages(meters, &LoopMeter::l1);
+  __m256d ms = _mm256_set_pd(delayedMeter.ms, sideMeter.ms, outputMeter.ms, mainMeter.ms);
+  const __m256d coef =
+      _mm256_set_pd(delayedMeter.coef, sideMeter.coef, outputMeter.coef, mainMeter.coef);
+  const __m256d offset = _mm256_set1_pd(1e-25);
+  double noiseMs = noiseMeter.ms;
+  const double noiseCoef = noiseMeter.coef;
+  for (int k = 0; k < c.frames; ++k) {
+    const double e = FiniteOrZero(c.mainIn[k]);
+    const double f = c.sideIn == c.mainIn ? e : FiniteOrZero(c.sideIn[k]);
+    c.eChunk[k] = e;
+    const double sideInput = kSideHearsMain ? e : f;
+    const double outputIn = c.metered[k] * c.gainVolume[k];
+    const __m256d x = _mm256_set_pd(c.delayedIn[k], sideInput, outputIn, e);
+    const __m256d l = ProcessFourStages(highPass, ProcessFourStages(shelf, x, offset), offset);
+    const __m256d square = _mm256_mul_pd(l, l);
+    const __m256d p = _mm256_add_pd(square, square);  // r² + l² with r = l
+    ms = _mm256_add_pd(_mm256_mul_pd(_mm256_sub_pd(ms, p), coef), p);
+
+    const __m128d lowP = _mm256_castpd256_pd128(p), highP = _mm256_extractf128_pd(p, 1);
+    const __m128d lowMs = _mm256_castpd256_pd128(ms), highMs = _mm256_extractf128_pd(ms, 1);
+    const double mainMsNow = _mm_cvtsd_f64(lowMs);
+    const double sideMsNow = _mm_cvtsd_f64(highMs);
+    const double noisePower = c.noiseSource == 1 ? _mm_cvtsd_f64(lowP) : _mm_cvtsd_f64(highP);
+    noiseMs = (noiseMs - noisePower) * noiseCoef + noisePower;
+    c.gateMs[k] = c.gateSource == 2 ? noiseMs : c.gateSource == 1 ? sideMsNow : mainMsNow;
+    c.mainMs[k] = mainMsNow;
+    c.sideMs[k] = sideMsNow;
+    c.detector[k] = sideInput;
+  }
+  StoreFourStages(shelf, meters, &LoopMeter::l0);
+  StoreFourStages(highPass, meters, &LoopMeter::l1);
+  alignas(32) double msOut[4];
+  _mm256_store_pd(msOut, ms);
+  for (int i = 0; i < 4; ++i) meters[i]->ms = msOut[i];
+  noiseMeter.ms = noiseMs;
+}
+
+const bool kProcessorHasAvx = [] {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx") != 0;
+}();
+std::atomic<bool> gUseAvx{kProcessorHasAvx};
+
 // A level or a gain whose argument has the same bits as the one before is the same result, so the
 // library call is skipped: a settled smoothed gain, a meter in steady silence. Each memo holds a
 // true (argument, result) pair from the start.
@@ -500,6 +622,7 @@ void RideKernel(RideBlock& b, RideProcessor& r) {
   double gainLine[kChunk];   // what the gain and gate-state lines take, then give
   double stateLine[kChunk];
 
+  const bool useAvx = gUseAvx.load(std::memory_order_relaxed);
   const bool gateIsMain = gateSource == 0 || (gateSource == 1 && plan.sideMeterIsMain);
   const bool plainBand = IsPlainSection(f0) && IsPlainSection(f2) && IsPlainSection(f8) &&
                          IsPlainSection(f10);
@@ -703,7 +826,18 @@ void RideKernel(RideBlock& b, RideProcessor& r) {
           meterDelayed(k, previousL, previousR);
         }
       } else {
-        // Likewise the side meter of this chunk and the delayed meter of the one before.
+        // Likewise the side meter of this chunk and the delayed meter of the one before; all
+        // four in one register where the processor has AVX.
+        if (!kFiltered && useAvx) {
+          lanes.Store(mainMeter, outputMeter);
+          const FourMeterChunk c{mainIn + start, sideIn + start, metered[0], gainVolume, previousL,
+                                 eChunk, gateMs, mainMs, sideMs, dl, both, plan.noiseSource,
+                                 gateSource};
+          DetectFourMeters<kMode == kModeInternal>(c, mainMeter, outputMeter, sideMeter,
+                                                   delayedMeter, noiseMeter);
+          std::copy_n(dl, both, dr);
+          lanes.Load(mainMeter, outputMeter);
+        } else {
         MeterLanes sideLanes;
         sideLanes.Load(sideMeter, delayedMeter);
         for (int k = 0; k < both; ++k) {
@@ -727,6 +861,7 @@ void RideKernel(RideBlock& b, RideProcessor& r) {
           dr[k] = kMode == kModeInternal ? g.mR : g.sR;
         }
         sideLanes.Store(sideMeter, delayedMeter);
+        }
       }
       lanes.Store(mainMeter, outputMeter);
     } else {
@@ -897,6 +1032,11 @@ void RideKernelFor(int mode, RideBlock& b, RideProcessor& r) {
 }
 
 }  // namespace
+
+bool RideProcessor::UseAvxLanes(bool allowed) {
+  gUseAvx.store(allowed && kProcessorHasAvx, std::memory_order_relaxed);
+  return allowed && kProcessorHasAvx;
+}
 
 RideProcessor::RideProcessor(double sampleRate) : mDspSampleRate(sampleRate) {
   SizeDelayLines();

@@ -300,36 +300,41 @@ TEST(RideBitExact, EqualsThePlainPerSampleArithmetic) {
   // Irregular block sizes: every path that runs once per block meets every position.
   const int blockSizes[] = {1, 7, 512, 300, 1024, 2, 64, 4096, 13};
 
-  for (const Settings& s : settings) {
-    RideProcessor ride;
-    Apply(s, ride);
-    Reference ref(ride);
-    std::vector<double> mainCopy = main, sideCopy = side;
-    std::vector<double> out(frames), refOut(frames);
-    int start = 0;
-    for (int b = 0; start < frames; ++b) {
-      const int count = std::min(blockSizes[b % std::size(blockSizes)], frames - start);
-      double* inputs[2] = {mainCopy.data() + start, sideCopy.data() + start};
-      double* outputs[1] = {out.data() + start};
-      ride.RideSamples(inputs, outputs, count, s.connectedInputs, s.connectedOutputs);
-      ref.Ride(main.data() + start, side.data() + start, refOut.data() + start, count,
-               s.connectedInputs, s.connectedOutputs);
-      start += count;
-      ASSERT_TRUE(SameBits(ride.mCurrentGain.load(), ref.currentGain)) << s.name << " @" << start;
-      ASSERT_TRUE(SameBits(ride.mOutputLevel, ref.outputLevel)) << s.name << " @" << start;
-      ASSERT_TRUE(SameBits(ride.mInputLevel, ref.inputLevel)) << s.name << " @" << start;
-      ASSERT_TRUE(SameBits(ride.mSmoothedGain, ref.smoothedGain)) << s.name << " @" << start;
-      ASSERT_TRUE(SameBits(ride.mLastActiveGain, ref.lastActiveGain)) << s.name << " @" << start;
-      ASSERT_EQ(ride.mRideActive, ref.rideActive) << s.name << " @" << start;
-    }
-    EXPECT_EQ(std::memcmp(out.data(), refOut.data(), out.size() * sizeof(double)), 0) << s.name;
-    EXPECT_TRUE(SameBits(ride.mNoiseMeter.ms, ref.noiseMeter.ms)) << s.name;
-    EXPECT_TRUE(SameBits(ride.mFilters[11].y1, ref.filters[11].y1)) << s.name;
-    if (s.mode >= kModeInternal && s.mode <= kModeSideChain2) {
-      EXPECT_GT(ref.openSamples, frames / 10) << s.name;
-      EXPECT_GT(ref.closedSamples, frames / 20) << s.name;
+  // With the processor's AVX lanes where it has them, and with the baseline instruction set.
+  for (const bool wide : {true, false}) {
+    SCOPED_TRACE(RideProcessor::UseAvxLanes(wide) ? "AVX lanes" : "baseline instructions");
+    for (const Settings& s : settings) {
+      RideProcessor ride;
+      Apply(s, ride);
+      Reference ref(ride);
+      std::vector<double> mainCopy = main, sideCopy = side;
+      std::vector<double> out(frames), refOut(frames);
+      int start = 0;
+      for (int b = 0; start < frames; ++b) {
+        const int count = std::min(blockSizes[b % std::size(blockSizes)], frames - start);
+        double* inputs[2] = {mainCopy.data() + start, sideCopy.data() + start};
+        double* outputs[1] = {out.data() + start};
+        ride.RideSamples(inputs, outputs, count, s.connectedInputs, s.connectedOutputs);
+        ref.Ride(main.data() + start, side.data() + start, refOut.data() + start, count,
+                 s.connectedInputs, s.connectedOutputs);
+        start += count;
+        ASSERT_TRUE(SameBits(ride.mCurrentGain.load(), ref.currentGain)) << s.name << " @" << start;
+        ASSERT_TRUE(SameBits(ride.mOutputLevel, ref.outputLevel)) << s.name << " @" << start;
+        ASSERT_TRUE(SameBits(ride.mInputLevel, ref.inputLevel)) << s.name << " @" << start;
+        ASSERT_TRUE(SameBits(ride.mSmoothedGain, ref.smoothedGain)) << s.name << " @" << start;
+        ASSERT_TRUE(SameBits(ride.mLastActiveGain, ref.lastActiveGain)) << s.name << " @" << start;
+        ASSERT_EQ(ride.mRideActive, ref.rideActive) << s.name << " @" << start;
+      }
+      EXPECT_EQ(std::memcmp(out.data(), refOut.data(), out.size() * sizeof(double)), 0) << s.name;
+      EXPECT_TRUE(SameBits(ride.mNoiseMeter.ms, ref.noiseMeter.ms)) << s.name;
+      EXPECT_TRUE(SameBits(ride.mFilters[11].y1, ref.filters[11].y1)) << s.name;
+      if (s.mode >= kModeInternal && s.mode <= kModeSideChain2) {
+        EXPECT_GT(ref.openSamples, frames / 10) << s.name;
+        EXPECT_GT(ref.closedSamples, frames / 20) << s.name;
+      }
     }
   }
+  RideProcessor::UseAvxLanes(true);
 }
 
 
