@@ -408,22 +408,19 @@ const bool kProcessorHasAvx = [] {
 }();
 std::atomic<bool> gUseAvx{kProcessorHasAvx};
 
-// A level or a gain whose argument has the same bits as the one before is the same result, so the
-// library call is skipped: a settled smoothed gain, a meter in steady silence. Each memo holds a
-// true (argument, result) pair from the start.
-struct LevelMemo {
-  double offset, ms = 0.0, level;
-  explicit LevelMemo(double levelOffset)
-      : offset(levelOffset), level(LinearToDb(std::sqrt(0.0) * levelOffset)) {}
-  [[gnu::always_inline]] double operator()(double meanSquare) {
-    if (!SameBits(meanSquare, ms)) {
-      ms = meanSquare;
-      level = LinearToDb(std::sqrt(meanSquare) * offset);
-    }
-    return level;
+// A meter's level from its mean square. No memo: a mean square in steady silence lies below the
+// gate, which the bounds tell without a level, and the memo's test costs more than it spares
+// elsewhere.
+struct LevelOf {
+  double offset;
+  [[gnu::always_inline]] double operator()(double meanSquare) const {
+    return LinearToDb(std::sqrt(meanSquare) * offset);
   }
 };
 
+// A gain whose argument has the same bits as the one before is the same result, so the library
+// call is skipped: a settled smoothed gain. The memo holds a true (argument, result) pair from the
+// start.
 struct LinearMemo {
   double db = 0.0, linear = DbToLinear(0.0);
   [[gnu::always_inline]] double operator()(double gainDb) {
@@ -631,7 +628,7 @@ void RideKernel(RideBlock& b, RideProcessor& r) {
                                                                        : mainMeter.offset;
   const double mainOffset = mainMeter.offset;
   const double sideOffset = plan.sideMeterIsMain ? mainMeter.offset : sideMeter.offset;
-  LevelMemo gateLevelOf(gateOffset), mainLevelOf(mainOffset), sideLevelOf(sideOffset);
+  const LevelOf gateLevelOf{gateOffset}, mainLevelOf{mainOffset}, sideLevelOf{sideOffset};
   LinearMemo smoothedLinearOf;
   const GateTest gate(noiseLevel);
   const SureRide sure(gate, kMode, targetLevel, rangeMin, rangeMax, gateOffset, mainOffset);
