@@ -813,6 +813,22 @@ void RideKernel(RideBlock& b, RideProcessor& r) {
           noiseMeter.Integrate(noisePower[k]);
           gateMs[k] = gateSource == 2 ? noiseMeter.ms : gateSource == 1 ? sideMs[k] : mainMs[k];
         }
+      } else if (kMode == kModeInternal && !kFiltered && plan.sideMeterIsMain &&
+                 plan.noiseSource == 1 && plan.delayedCopyOf != 0) {
+        // The shipped settings: the side and delayed meters are copies of the main one, the noise
+        // meter integrates its power, and the detector lines pass through, so nothing reads what
+        // they or the side meter would take.
+        for (int k = 0; k < both; ++k) {
+          const double e = FiniteOrZero(mainIn[start + k]);
+          eChunk[k] = e;
+          const double outputIn = metered[0][k] * gainVolume[k];
+          const __m128d power = lanes.MonoPower(_mm_set_pd(outputIn, e));
+          lanes.Integrate(power);
+          noiseMeter.Integrate(_mm_cvtsd_f64(power));
+          const double mainMsNow = _mm_cvtsd_f64(lanes.ms);
+          gateMs[k] = gateSource == 2 ? noiseMeter.ms : mainMsNow;
+          mainMs[k] = mainMsNow;
+        }
       } else if (plan.sideMeterIsMain || plan.delayedCopyOf != 0) {
         for (int k = 0; k < both; ++k) {
           const Signals g = signalsAt(k, start + k);
