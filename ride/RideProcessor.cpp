@@ -289,7 +289,7 @@ struct MeterLanes {
 // What the four-meter pass reads and writes, per chunk.
 struct FourMeterChunk {
   const double* mainIn;
-  const double* sideIn;  // the main input where the side chain is not connected
+  const double* sideIn;   // the main input where the side chain is not connected
   const double* metered;  // the main look-ahead line's output, chunk before
   const double* gainVolume;
   const double* delayedIn;  // the detector line's output, chunk before
@@ -315,7 +315,8 @@ struct FourStages {
 
 #define MALVOREN_AVX [[gnu::target("avx"), gnu::always_inline]] inline
 
-MALVOREN_AVX FourStages LoadFourStages(LoopMeter* const (&m)[4], KWeightingStage LoopMeter::*stage) {
+MALVOREN_AVX FourStages LoadFourStages(LoopMeter* const (&m)[4],
+                                       KWeightingStage LoopMeter::*stage) {
   const KWeightingStage& s0 = m[0]->*stage;
   const KWeightingStage& s1 = m[1]->*stage;
   const KWeightingStage& s2 = m[2]->*stage;
@@ -419,8 +420,8 @@ struct LevelOf {
 };
 
 // A gain whose argument has the same bits as the one before is the same result, so the library
-// call is skipped: a settled smoothed gain. The memo holds a true (argument, result) pair from the
-// start.
+// call is skipped from one steady chunk to the next. The memo holds a true (argument, result) pair
+// from the start.
 struct LinearMemo {
   double db = 0.0, linear = DbToLinear(0.0);
   [[gnu::always_inline]] double operator()(double gainDb) {
@@ -933,15 +934,7 @@ void RideKernel(RideBlock& b, RideProcessor& r) {
     // its own, in the order of its samples; no line reads another's output.
     mainDelay.ProcessBlock(eChunk, metered[0], n);
     outputDelay.ProcessBlock(eChunk, metered[1], n);
-    for (int k = 0; k < n; ++k) {
-      double wanted = 0.0;
-      if constexpr (kMetered) {
-        wanted = wantedGain[k];
-      }
-
-      smoothed = (smoothed - wanted) * smoothing + wanted;
-
-      const double smoothedLinear = publishing ? smoothedLinearOf(smoothed) : 0.0;
+    const auto ride = [&](int k, double smoothedLinear) __attribute__((always_inline)) {
       double gain = 1.0;
       if (!ab) {
         if (publishing) {
@@ -950,7 +943,6 @@ void RideKernel(RideBlock& b, RideProcessor& r) {
           gain = readGain;
         }
       }
-
       out[start + k] = (metered[1][k] * gain) * volume;
       gainVolume[k] = gain * volume;
       gainLine[k] = smoothedLinear;
@@ -958,6 +950,28 @@ void RideKernel(RideBlock& b, RideProcessor& r) {
         stateLine[k] = gateOpen[k] == 1 ? 1.0 : 0.0;
       } else {
         stateLine[k] = 0.0;
+      }
+    };
+    // A chunk that wants one gain throughout, which the smoothing already holds (one step maps
+    // the smoothed gain to itself), holds it for every sample: one gain for the chunk. Otherwise
+    // the smoothed gain changes from sample to sample and each takes its exponential.
+    const double firstWanted = kMetered ? wantedGain[0] : 0.0;
+    bool steady =
+        publishing && SameBits((smoothed - firstWanted) * smoothing + firstWanted, smoothed);
+    if constexpr (kMetered) {
+      for (int k = 1; steady && k < n; ++k) steady = SameBits(wantedGain[k], firstWanted);
+    }
+    if (steady) {
+      const double smoothedLinear = smoothedLinearOf(smoothed);
+      for (int k = 0; k < n; ++k) ride(k, smoothedLinear);
+    } else {
+      for (int k = 0; k < n; ++k) {
+        double wanted = 0.0;
+        if constexpr (kMetered) {
+          wanted = wantedGain[k];
+        }
+        smoothed = (smoothed - wanted) * smoothing + wanted;
+        ride(k, publishing ? DbToLinear(smoothed) : 0.0);
       }
     }
     // Only the lines' last outputs are published; their states take every sample.
