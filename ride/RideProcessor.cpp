@@ -606,7 +606,7 @@ void RideKernel(RideBlock& b, RideProcessor& r) {
   // depend on each other across samples), then the output and delayed meters. Each state still
   // sees its own operations in sample order, so the results are those of one pass per sample;
   // split, each pass's chains overlap from sample to sample instead of waiting on each other.
-  constexpr int kChunk = 128;
+  constexpr int kChunk = 64;
   double eChunk[kChunk];     // the main input, non-finite samples as 0.0
   double gateMs[kChunk];     // the gate meter's mean square after each sample
   double mainMs[kChunk];     // the main meter's, where the gate meter is another
