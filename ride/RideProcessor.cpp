@@ -621,6 +621,10 @@ void RideKernel(RideBlock& b, RideProcessor& r) {
   double stateLine[kChunk];
 
   const bool useAvx = gUseAvx.load(std::memory_order_relaxed);
+  // The shipped meter settings: the side and delayed meters copies of the main one, the noise
+  // meter on its power.
+  const bool shippedMeters =
+      plan.sideMeterIsMain && plan.noiseSource == 1 && plan.delayedCopyOf != 0;
   const bool gateIsMain = gateSource == 0 || (gateSource == 1 && plan.sideMeterIsMain);
   const bool plainBand = IsPlainSection(f0) && IsPlainSection(f2) && IsPlainSection(f8) &&
                          IsPlainSection(f10);
@@ -756,22 +760,39 @@ void RideKernel(RideBlock& b, RideProcessor& r) {
         StageLanes highPass, lowPass;
         highPass.Load(f0, f8);
         lowPass.Load(f2, f10);
-        for (int k = 0; k < both; ++k) {
-          const double e = FiniteOrZero(mainIn[start + k]);
-          const double f = sideConnected ? FiniteOrZero(sideIn[start + k]) : e;
-          eChunk[k] = e;
-          const __m128d band = lowPass.Process(highPass.Process(_mm_set_pd(metered[0][k], e)));
-          Signals g{_mm_cvtsd_f64(band), _mm_cvtsd_f64(band), f, f};
-          if (plan.sideSignalIsMain) {
-            g.sL = g.sR = g.mL;
-          } else {
-            g.sL = g.sR = f6.Process(f4.Process(f));
+        if (kMode == kModeInternal && plan.sideSignalIsMain && shippedMeters) {
+          // As the shipped settings' pass below, after the band.
+          for (int k = 0; k < both; ++k) {
+            const double e = FiniteOrZero(mainIn[start + k]);
+            eChunk[k] = e;
+            const __m128d band =
+                lowPass.Process(highPass.Process(_mm_set_pd(metered[0][k], e)));
+            const double outputIn = _mm_cvtsd_f64(_mm_unpackhi_pd(band, band)) * gainVolume[k];
+            const __m128d power = lanes.MonoPower(_mm_set_pd(outputIn, _mm_cvtsd_f64(band)));
+            lanes.Integrate(power);
+            noiseMeter.Integrate(_mm_cvtsd_f64(power));
+            const double mainMsNow = _mm_cvtsd_f64(lanes.ms);
+            gateMs[k] = gateSource == 2 ? noiseMeter.ms : mainMsNow;
+            mainMs[k] = mainMsNow;
           }
-          const double outputIn = _mm_cvtsd_f64(_mm_unpackhi_pd(band, band)) * gainVolume[k];
-          const __m128d power = lanes.MonoPower(_mm_set_pd(outputIn, g.mL));
-          lanes.Integrate(power);
-          detectRest(k, g, _mm_cvtsd_f64(power), _mm_cvtsd_f64(lanes.ms), dl, dr);
-          meterDelayed(k, previousL, previousR);
+        } else {
+          for (int k = 0; k < both; ++k) {
+            const double e = FiniteOrZero(mainIn[start + k]);
+            const double f = sideConnected ? FiniteOrZero(sideIn[start + k]) : e;
+            eChunk[k] = e;
+            const __m128d band = lowPass.Process(highPass.Process(_mm_set_pd(metered[0][k], e)));
+            Signals g{_mm_cvtsd_f64(band), _mm_cvtsd_f64(band), f, f};
+            if (plan.sideSignalIsMain) {
+              g.sL = g.sR = g.mL;
+            } else {
+              g.sL = g.sR = f6.Process(f4.Process(f));
+            }
+            const double outputIn = _mm_cvtsd_f64(_mm_unpackhi_pd(band, band)) * gainVolume[k];
+            const __m128d power = lanes.MonoPower(_mm_set_pd(outputIn, g.mL));
+            lanes.Integrate(power);
+            detectRest(k, g, _mm_cvtsd_f64(power), _mm_cvtsd_f64(lanes.ms), dl, dr);
+            meterDelayed(k, previousL, previousR);
+          }
         }
         highPass.Store(f0, f8);
         lowPass.Store(f2, f10);
@@ -814,8 +835,7 @@ void RideKernel(RideBlock& b, RideProcessor& r) {
           noiseMeter.Integrate(noisePower[k]);
           gateMs[k] = gateSource == 2 ? noiseMeter.ms : gateSource == 1 ? sideMs[k] : mainMs[k];
         }
-      } else if (kMode == kModeInternal && !kFiltered && plan.sideMeterIsMain &&
-                 plan.noiseSource == 1 && plan.delayedCopyOf != 0) {
+      } else if (kMode == kModeInternal && !kFiltered && shippedMeters) {
         // The shipped settings: the side and delayed meters are copies of the main one, the noise
         // meter integrates its power, and the detector lines pass through, so nothing reads what
         // they or the side meter would take.
@@ -902,7 +922,7 @@ void RideKernel(RideBlock& b, RideProcessor& r) {
           double gateLevel = 0.0;
           if (!gateIsMain && ms > sure.gate.above) {
             open = true;
-          } else if (!gateIsMain && ms < sure.gate.below) {
+          } else if (ms < sure.gate.below) {  // closed: no level is needed
             open = false;
           } else {
             gateLevel = gateLevelOf(ms);
