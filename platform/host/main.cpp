@@ -16,6 +16,7 @@
 
 #include "AppliedGain.h"
 #include "AudioFile.h"
+#include "BlockPipe.h"
 #include "CEffectGroup.h"
 #include "CEffectProcessRTAS.h"
 #include "DemoProgramme.h"
@@ -28,6 +29,7 @@
 #include "ProgrammeLoudness.h"
 #include "ReplacingFile.h"
 #include "RideProgress.h"
+#include "StageThread.h"
 #include "TruePeak.h"
 
 namespace {
@@ -36,8 +38,11 @@ constexpr int kDemoSampleRate = 48000;
 // Frames read from the input at a time: large enough that the file reads cost little, small
 // enough that the memory a ride needs does not depend on the file.
 constexpr size_t kReadFrames = 65536;
-// Blocks read between two nudges to the disk to write what the output holds so far.
+// Blocks written between two nudges to the disk to write what the output holds so far.
 constexpr int kWritebackBlocks = 8;
+// Blocks in flight between two stages of the ride: the reader may be this many ahead of the
+// plug-in, the plug-in this many ahead of the writer.
+constexpr size_t kBlocksInFlight = 4;
 
 #if defined(__SANITIZE_ADDRESS__)
 // fontconfig, which the plug-in's text drawing loads, loses a few hundred bytes while parsing its
@@ -186,7 +191,7 @@ class PendingInput {
 };
 
 // Everything the ride's output goes through: the file, the measurements of the output and of the
-// input it was made from (measured here, where the two are aligned).
+// input it was made from (measured here, where the two are aligned). [the writer's thread]
 struct OutputStage {
   explicit OutputStage(int rate) : mInputLoudness(rate), mLoudness(rate), mGain(rate) {}
 
@@ -195,11 +200,10 @@ struct OutputStage {
   ProgrammeLoudness mLoudness;
   TruePeak mPeak;
   AppliedGain mGain;
-  PendingInput mPending;
   std::string mError;  // the first write failure; later output is dropped
 
-  void Take(const float* samples, size_t count) {
-    const float* input = mPending.Take(count);
+  // samples: the output; input: the input samples they were made from.
+  void Take(const float* samples, const float* input, size_t count) {
     if (!mError.empty()) return;
     if (!mWriter.Write(samples, count, &mError)) return;
     mPeak.Add(samples, count);
@@ -239,37 +243,118 @@ bool OpenInputs(const Job& job, Inputs* inputs, std::string* error) {
 struct RideTotals {
   int64_t mFrames = 0;
   RideOutcome mOutcome;
+  // The ride took the inputs to their end (or to a read error), not stopped by a failed write.
+  bool mInputsEnded = false;
 };
 
-// Reads the inputs block by block and rides them through instance into output, until the input
-// ends or the output fails.
-RideTotals RideInputs(HostedInstance& instance, Inputs& inputs, OutputStage& output,
-                      const ReplacingFile& outputFile, RideProgress& progress) {
-  std::vector<float> mainBlock(kReadFrames), sideBlock(kReadFrames, 0.0f);
-  const RideSink sink = [&output](const float* samples, size_t count) {
-    output.Take(samples, count);
-  };
-  RideTotals totals;
-  instance.StartRide(inputs.mHasSideChain);
+// A block of the programme as read: its first channel and the side chain's, cut or padded with
+// silence to the programme's length.
+struct InputBlock {
+  std::vector<float> mMain = std::vector<float>(kReadFrames);
+  std::vector<float> mSide = std::vector<float>(kReadFrames, 0.0f);
+  size_t mFrames = 0;
+};
+
+// A block of the ride's output with the input samples it was made from.
+struct OutputBlock {
+  std::vector<float> mInput = std::vector<float>(kReadFrames);
+  std::vector<float> mOutput = std::vector<float>(kReadFrames);
+  size_t mFrames = 0;
+};
+
+// The reader's stage: the inputs block by block into pipe, until they end or a read fails (the
+// reader then says why).
+void ReadInputs(Inputs& inputs, BlockPipe<InputBlock>& pipe) {
   bool sideEnded = !inputs.mHasSideChain;
-  int blocks = 0;
-  while (output.mError.empty()) {
-    const size_t got = inputs.mMain.Read(mainBlock.data(), kReadFrames);
+  while (InputBlock* block = pipe.Fill()) {
+    const size_t got = inputs.mMain.Read(block->mMain.data(), kReadFrames);
     if (got == 0) break;
-    // The side chain is cut or padded with silence to the input's length.
-    const size_t sideGot = sideEnded ? 0 : inputs.mSide.Read(sideBlock.data(), got);
+    const size_t sideGot = sideEnded ? 0 : inputs.mSide.Read(block->mSide.data(), got);
     if (sideGot < got) {
       sideEnded = true;
-      std::fill(sideBlock.begin() + long(sideGot), sideBlock.begin() + long(got), 0.0f);
+      std::fill(block->mSide.begin() + long(sideGot), block->mSide.begin() + long(got), 0.0f);
     }
-    output.mPending.Push(mainBlock.data(), got);
-    instance.RideFrames(mainBlock.data(), inputs.mHasSideChain ? sideBlock.data() : nullptr, got,
-                        sink);
-    totals.mFrames += static_cast<int64_t>(got);
-    progress.Update(totals.mFrames);
+    block->mFrames = got;
+    pipe.Send(block);
+  }
+  pipe.Close();
+}
+
+// The writer's stage: every block from pipe written and measured, in order; a failed write stops
+// the ride (stop).
+void WriteOutput(BlockPipe<OutputBlock>& pipe, OutputStage& output,
+                 const ReplacingFile& outputFile, const std::function<void()>& stop) {
+  int blocks = 0;
+  while (OutputBlock* block = pipe.Receive()) {
+    output.Take(block->mOutput.data(), block->mInput.data(), block->mFrames);
+    pipe.Return(block);
+    if (!output.mError.empty()) {
+      stop();
+      return;
+    }
     if (++blocks % kWritebackBlocks == 0) outputFile.StartWriteback();
   }
+}
+
+// Rides the inputs block by block through instance into output, until the input ends or the
+// output fails. Reading and writing (with the measuring) run on threads of their own beside the
+// plug-in, a few blocks ahead and behind, so the plug-in's thread does nothing else; every stage
+// takes the blocks in order, so the output and the figures are those of one thread doing it all.
+RideTotals RideInputs(HostedInstance& instance, Inputs& inputs, OutputStage& output,
+                      const ReplacingFile& outputFile, RideProgress& progress) {
+  BlockPipe<InputBlock> read(kBlocksInFlight, InputBlock());
+  BlockPipe<OutputBlock> written(kBlocksInFlight, OutputBlock());
+  const std::function<void()> stop = [&read, &written] {
+    read.Cancel();
+    written.Cancel();
+  };
+  // The input samples still waiting for the output made from them (the plug-in's latency and the
+  // block being gathered).
+  PendingInput pending;
+  OutputBlock* gathering = nullptr;
+  const RideSink sink = [&](const float* samples, size_t count) {
+    const float* input = pending.Take(count);
+    while (count > 0) {
+      if (!gathering) {
+        gathering = written.Fill();
+        if (!gathering) return;  // the writer stopped: the output is dropped
+        gathering->mFrames = 0;
+      }
+      const size_t at = gathering->mFrames;
+      const size_t run = std::min(count, kReadFrames - at);
+      std::copy(samples, samples + run, gathering->mOutput.begin() + long(at));
+      std::copy(input, input + run, gathering->mInput.begin() + long(at));
+      gathering->mFrames += run;
+      samples += run;
+      input += run;
+      count -= run;
+      if (gathering->mFrames == kReadFrames) {
+        written.Send(gathering);
+        gathering = nullptr;
+      }
+    }
+  };
+  StageThread reader([&inputs, &read] { ReadInputs(inputs, read); }, stop);
+  StageThread writer([&written, &output, &outputFile, &stop] {
+    WriteOutput(written, output, outputFile, stop);
+  }, stop);
+  RideTotals totals;
+  instance.StartRide(inputs.mHasSideChain);
+  while (InputBlock* block = read.Receive()) {
+    pending.Push(block->mMain.data(), block->mFrames);
+    instance.RideFrames(block->mMain.data(), inputs.mHasSideChain ? block->mSide.data() : nullptr,
+                        block->mFrames, sink);
+    totals.mFrames += static_cast<int64_t>(block->mFrames);
+    read.Return(block);
+    progress.Update(totals.mFrames);
+  }
+  totals.mInputsEnded = read.Drained();
   totals.mOutcome = instance.FinishRide(sink);
+  if (gathering) written.Send(gathering);
+  written.Close();
+  writer.Join();
+  read.Cancel();  // a reader stopped by the writer may still be waiting for room
+  reader.Join();
   progress.Finish();
   return totals;
 }
@@ -350,8 +435,9 @@ int RideWith(PlugInBundle& bundle, const HostOptions& options, const Job& job, I
   RideProgress progress(stderr, !options.mQuiet && ::isatty(STDERR_FILENO) == 1,
                         inputs.mMain.Frames(), rate);
   const RideTotals totals = RideInputs(instance, inputs, output, outputFile, progress);
-  if (!inputs.mMain.Error().empty()) return Fail(inputs.mMain.Error());
-  if (!inputs.mSide.Error().empty()) return Fail(inputs.mSide.Error());
+  // A read error counts once the ride reached it; the reader may have read past a failed write.
+  if (totals.mInputsEnded && !inputs.mMain.Error().empty()) return Fail(inputs.mMain.Error());
+  if (totals.mInputsEnded && !inputs.mSide.Error().empty()) return Fail(inputs.mSide.Error());
   if (!output.mError.empty()) return Fail(output.mError);
   if (!output.mWriter.Close(&error) || !outputFile.Commit(&error)) return Fail(error);
   PrintSummary(report, inputs, output, totals);
