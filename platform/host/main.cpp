@@ -16,7 +16,7 @@
 
 #include "AppliedGain.h"
 #include "AudioFile.h"
-#include "BlockPipe.h"
+#include "BlockQueue.h"
 #include "CEffectGroup.h"
 #include "CEffectProcessRTAS.h"
 #include "DemoProgramme.h"
@@ -37,12 +37,16 @@ namespace {
 constexpr int kDemoSampleRate = 48000;
 // Frames read from the input at a time: large enough that the file reads cost little, small
 // enough that the memory a ride needs does not depend on the file.
-constexpr size_t kReadFrames = 65536;
+constexpr size_t kReadFrames = 32768;
 // Blocks written between two nudges to the disk to write what the output holds so far.
 constexpr int kWritebackBlocks = 8;
-// Blocks in flight between two stages of the ride: the reader may be this many ahead of the
-// plug-in, the plug-in this many ahead of the writer.
-constexpr size_t kBlocksInFlight = 4;
+// The blocks of each side of the ride (the reader's and the plug-in's, the plug-in's and the
+// writer's and measurer's), and the blocks a waiting stage is woken for: the reader may run this
+// many ahead of the plug-in, the plug-in this many ahead of the writer. Each side has at most
+// three queues and three stages (see BlockQueue).
+constexpr size_t kBlocksInFlight = 16;
+constexpr size_t kBlocksInBatch = 4;
+static_assert(kBlocksInFlight > 3 * (kBlocksInBatch - 1) + 3);
 
 #if defined(__SANITIZE_ADDRESS__)
 // fontconfig, which the plug-in's text drawing loads, loses a few hundred bytes while parsing its
@@ -190,23 +194,27 @@ class PendingInput {
   size_t mAt = 0;
 };
 
-// Everything the ride's output goes through: the file, the measurements of the output and of the
-// input it was made from (measured here, where the two are aligned). [the writer's thread]
+// Everything the ride's output goes through: the file and the true peak on the writer's thread,
+// the loudness of the output and of the input it was made from and the gain between them on the
+// measuring thread (measured there, where the two are aligned).
 struct OutputStage {
   explicit OutputStage(int rate) : mInputLoudness(rate), mLoudness(rate), mGain(rate) {}
 
   AudioFileWriter mWriter;
+  TruePeak mPeak;
+  std::string mError;  // the first write failure; later output is dropped
   ProgrammeLoudness mInputLoudness;
   ProgrammeLoudness mLoudness;
-  TruePeak mPeak;
   AppliedGain mGain;
-  std::string mError;  // the first write failure; later output is dropped
 
-  // samples: the output; input: the input samples they were made from.
-  void Take(const float* samples, const float* input, size_t count) {
-    if (!mError.empty()) return;
-    if (!mWriter.Write(samples, count, &mError)) return;
+  // False once a write failed. [the writer's thread]
+  bool Write(const float* samples, size_t count) {
+    if (!mError.empty() || !mWriter.Write(samples, count, &mError)) return false;
     mPeak.Add(samples, count);
+    return true;
+  }
+  // samples: the output; input: the input samples they were made from. [the measuring thread]
+  void Measure(const float* samples, const float* input, size_t count) {
     // The applied gain's sums in the loudness filters' pass, window by window.
     while (count > 0) {
       const size_t run = std::min(count, mGain.Room());
@@ -262,11 +270,30 @@ struct OutputBlock {
   size_t mFrames = 0;
 };
 
-// The reader's stage: the inputs block by block into pipe, until they end or a read fails (the
-// reader then says why).
-void ReadInputs(Inputs& inputs, BlockPipe<InputBlock>& pipe) {
+// The blocks of one side of the ride and the queues that send them round its stages.
+template <class Block>
+struct BlockRound {
+  BlockRound(size_t count, size_t batch)
+      : mBlocks(count), mEmpty(count, batch), mFirst(count, batch), mSecond(count, batch) {
+    for (Block& block : mBlocks) mEmpty.Push(&block);
+  }
+  void Cancel() {
+    mEmpty.Cancel();
+    mFirst.Cancel();
+    mSecond.Cancel();
+  }
+
+  std::vector<Block> mBlocks;
+  BlockQueue<Block> mEmpty;   // back to the stage that fills them
+  BlockQueue<Block> mFirst;   // filled, to the next stage
+  BlockQueue<Block> mSecond;  // on to the stage after that, where there is one
+};
+
+// The reader's stage: the inputs block by block, until they end or a read fails (the reader
+// then says why).
+void ReadInputs(Inputs& inputs, BlockRound<InputBlock>& round) {
   bool sideEnded = !inputs.mHasSideChain;
-  while (InputBlock* block = pipe.Fill()) {
+  while (InputBlock* block = round.mEmpty.Pop()) {
     const size_t got = inputs.mMain.Read(block->mMain.data(), kReadFrames);
     if (got == 0) break;
     const size_t sideGot = sideEnded ? 0 : inputs.mSide.Read(block->mSide.data(), got);
@@ -275,38 +302,46 @@ void ReadInputs(Inputs& inputs, BlockPipe<InputBlock>& pipe) {
       std::fill(block->mSide.begin() + long(sideGot), block->mSide.begin() + long(got), 0.0f);
     }
     block->mFrames = got;
-    pipe.Send(block);
+    round.mFirst.Push(block);
   }
-  pipe.Close();
+  round.mFirst.Close();
 }
 
-// The writer's stage: every block from pipe written and measured, in order; a failed write stops
-// the ride (stop).
-void WriteOutput(BlockPipe<OutputBlock>& pipe, OutputStage& output,
+// The writer's stage: every block written, in order, and passed on to be measured; a failed
+// write stops the ride (stop).
+void WriteOutput(BlockRound<OutputBlock>& round, OutputStage& output,
                  const ReplacingFile& outputFile, const std::function<void()>& stop) {
   int blocks = 0;
-  while (OutputBlock* block = pipe.Receive()) {
-    output.Take(block->mOutput.data(), block->mInput.data(), block->mFrames);
-    pipe.Return(block);
-    if (!output.mError.empty()) {
+  while (OutputBlock* block = round.mFirst.Pop()) {
+    if (!output.Write(block->mOutput.data(), block->mFrames)) {
       stop();
       return;
     }
+    round.mSecond.Push(block);
     if (++blocks % kWritebackBlocks == 0) outputFile.StartWriteback();
+  }
+  round.mSecond.Close();
+}
+
+// The measuring stage: every block written measured, in order, and given back to be filled.
+void MeasureOutput(BlockRound<OutputBlock>& round, OutputStage& output) {
+  while (OutputBlock* block = round.mSecond.Pop()) {
+    output.Measure(block->mOutput.data(), block->mInput.data(), block->mFrames);
+    round.mEmpty.Push(block);
   }
 }
 
 // Rides the inputs block by block through instance into output, until the input ends or the
-// output fails. Reading and writing (with the measuring) run on threads of their own beside the
-// plug-in, a few blocks ahead and behind, so the plug-in's thread does nothing else; every stage
-// takes the blocks in order, so the output and the figures are those of one thread doing it all.
+// output fails. Reading, writing and measuring run on threads of their own beside the plug-in,
+// a few blocks ahead and behind, so the plug-in's thread does little else; every stage takes the
+// blocks in order, so the output and the figures are those of one thread doing it all.
 RideTotals RideInputs(HostedInstance& instance, Inputs& inputs, OutputStage& output,
                       const ReplacingFile& outputFile, RideProgress& progress) {
-  BlockPipe<InputBlock> read(kBlocksInFlight, InputBlock());
-  BlockPipe<OutputBlock> written(kBlocksInFlight, OutputBlock());
-  const std::function<void()> stop = [&read, &written] {
+  BlockRound<InputBlock> read(kBlocksInFlight, kBlocksInBatch);
+  BlockRound<OutputBlock> ridden(kBlocksInFlight, kBlocksInBatch);
+  const std::function<void()> stop = [&read, &ridden] {
     read.Cancel();
-    written.Cancel();
+    ridden.Cancel();
   };
   // The input samples still waiting for the output made from them (the plug-in's latency and the
   // block being gathered).
@@ -316,7 +351,7 @@ RideTotals RideInputs(HostedInstance& instance, Inputs& inputs, OutputStage& out
     const float* input = pending.Take(count);
     while (count > 0) {
       if (!gathering) {
-        gathering = written.Fill();
+        gathering = ridden.mEmpty.Pop();
         if (!gathering) return;  // the writer stopped: the output is dropped
         gathering->mFrames = 0;
       }
@@ -329,31 +364,34 @@ RideTotals RideInputs(HostedInstance& instance, Inputs& inputs, OutputStage& out
       input += run;
       count -= run;
       if (gathering->mFrames == kReadFrames) {
-        written.Send(gathering);
+        ridden.mFirst.Push(gathering);
         gathering = nullptr;
       }
     }
   };
+
   StageThread reader([&inputs, &read] { ReadInputs(inputs, read); }, stop);
-  StageThread writer([&written, &output, &outputFile, &stop] {
-    WriteOutput(written, output, outputFile, stop);
+  StageThread writer([&ridden, &output, &outputFile, &stop] {
+    WriteOutput(ridden, output, outputFile, stop);
   }, stop);
+  StageThread measurer([&ridden, &output] { MeasureOutput(ridden, output); }, stop);
   RideTotals totals;
   instance.StartRide(inputs.mHasSideChain);
-  while (InputBlock* block = read.Receive()) {
+  while (InputBlock* block = read.mFirst.Pop()) {
     pending.Push(block->mMain.data(), block->mFrames);
     instance.RideFrames(block->mMain.data(), inputs.mHasSideChain ? block->mSide.data() : nullptr,
                         block->mFrames, sink);
     totals.mFrames += static_cast<int64_t>(block->mFrames);
-    read.Return(block);
+    read.mEmpty.Push(block);
     progress.Update(totals.mFrames);
   }
-  totals.mInputsEnded = read.Drained();
+  totals.mInputsEnded = read.mFirst.Drained();
   totals.mOutcome = instance.FinishRide(sink);
-  if (gathering) written.Send(gathering);
-  written.Close();
+  if (gathering) ridden.mFirst.Push(gathering);
+  ridden.mFirst.Close();
   writer.Join();
-  read.Cancel();  // a reader stopped by the writer may still be waiting for room
+  measurer.Join();
+  read.Cancel();  // a reader stopped by the writer may still be waiting for an empty block
   reader.Join();
   progress.Finish();
   return totals;
