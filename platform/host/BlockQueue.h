@@ -34,16 +34,23 @@ class BlockQueue {
 
   /** Hands a block to the stage after; dropped once cancelled. [the stage before] */
   void Push(Block* block) {
-    const std::lock_guard lock(mMutex);
-    if (mCancelled || mCount == mSlots.size()) return;
-    mSlots[(mFirst + mCount) % mSlots.size()] = block;
-    if (++mCount == mBatch) mPushed.notify_one();
+    bool batched = false;
+    {
+      const std::lock_guard lock(mMutex);
+      if (mCancelled || mCount == mSlots.size()) return;
+      mSlots[(mFirst + mCount) % mSlots.size()] = block;
+      batched = ++mCount == mBatch;
+    }
+    // Woken after the lock is given up, the stage after does not wait for it again at once.
+    if (batched) mPushed.notify_one();
   }
   /** No more blocks after those pushed. [the stage before] */
   void Close() {
-    const std::lock_guard lock(mMutex);
-    if (mCancelled) return;
-    mClosed = true;
+    {
+      const std::lock_guard lock(mMutex);
+      if (mCancelled) return;
+      mClosed = true;
+    }
     mPushed.notify_one();
   }
   /**
@@ -62,8 +69,10 @@ class BlockQueue {
   }
   /** Stops both stages: a wait ends, and nothing more passes. [any stage] */
   void Cancel() {
-    const std::lock_guard lock(mMutex);
-    mCancelled = true;
+    {
+      const std::lock_guard lock(mMutex);
+      mCancelled = true;
+    }
     mPushed.notify_all();
   }
   /**
