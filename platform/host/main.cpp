@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <memory>
 #include <new>
 #include <string>
 #include <system_error>
@@ -256,17 +257,18 @@ struct RideTotals {
 };
 
 // A block of the programme as read: its first channel and the side chain's, cut or padded with
-// silence to the programme's length.
+// silence to the programme's length. The samples are left unset until a stage writes them, so
+// blocks never used cost no memory and the others are first touched by the stage that fills them.
 struct InputBlock {
-  std::vector<float> mMain = std::vector<float>(kReadFrames);
-  std::vector<float> mSide = std::vector<float>(kReadFrames, 0.0f);
+  std::unique_ptr<float[]> mMain{new float[kReadFrames]};
+  std::unique_ptr<float[]> mSide{new float[kReadFrames]};
   size_t mFrames = 0;
 };
 
 // A block of the ride's output with the input samples it was made from.
 struct OutputBlock {
-  std::vector<float> mInput = std::vector<float>(kReadFrames);
-  std::vector<float> mOutput = std::vector<float>(kReadFrames);
+  std::unique_ptr<float[]> mInput{new float[kReadFrames]};
+  std::unique_ptr<float[]> mOutput{new float[kReadFrames]};
   size_t mFrames = 0;
 };
 
@@ -292,14 +294,16 @@ struct BlockRound {
 // The reader's stage: the inputs block by block, until they end or a read fails (the reader
 // then says why).
 void ReadInputs(Inputs& inputs, BlockRound<InputBlock>& round) {
-  bool sideEnded = !inputs.mHasSideChain;
+  bool sideEnded = false;
   while (InputBlock* block = round.mEmpty.Pop()) {
-    const size_t got = inputs.mMain.Read(block->mMain.data(), kReadFrames);
+    const size_t got = inputs.mMain.Read(block->mMain.get(), kReadFrames);
     if (got == 0) break;
-    const size_t sideGot = sideEnded ? 0 : inputs.mSide.Read(block->mSide.data(), got);
-    if (sideGot < got) {
-      sideEnded = true;
-      std::fill(block->mSide.begin() + long(sideGot), block->mSide.begin() + long(got), 0.0f);
+    if (inputs.mHasSideChain) {
+      const size_t sideGot = sideEnded ? 0 : inputs.mSide.Read(block->mSide.get(), got);
+      if (sideGot < got) {
+        sideEnded = true;
+        std::fill(block->mSide.get() + sideGot, block->mSide.get() + got, 0.0f);
+      }
     }
     block->mFrames = got;
     round.mFirst.Push(block);
@@ -313,7 +317,7 @@ void WriteOutput(BlockRound<OutputBlock>& round, OutputStage& output,
                  const ReplacingFile& outputFile, const std::function<void()>& stop) {
   int blocks = 0;
   while (OutputBlock* block = round.mFirst.Pop()) {
-    if (!output.Write(block->mOutput.data(), block->mFrames)) {
+    if (!output.Write(block->mOutput.get(), block->mFrames)) {
       stop();
       return;
     }
@@ -326,7 +330,7 @@ void WriteOutput(BlockRound<OutputBlock>& round, OutputStage& output,
 // The measuring stage: every block written measured, in order, and given back to be filled.
 void MeasureOutput(BlockRound<OutputBlock>& round, OutputStage& output) {
   while (OutputBlock* block = round.mSecond.Pop()) {
-    output.Measure(block->mOutput.data(), block->mInput.data(), block->mFrames);
+    output.Measure(block->mOutput.get(), block->mInput.get(), block->mFrames);
     round.mEmpty.Push(block);
   }
 }
@@ -357,8 +361,8 @@ RideTotals RideInputs(HostedInstance& instance, Inputs& inputs, OutputStage& out
       }
       const size_t at = gathering->mFrames;
       const size_t run = std::min(count, kReadFrames - at);
-      std::copy(samples, samples + run, gathering->mOutput.begin() + long(at));
-      std::copy(input, input + run, gathering->mInput.begin() + long(at));
+      std::copy(samples, samples + run, gathering->mOutput.get() + at);
+      std::copy(input, input + run, gathering->mInput.get() + at);
       gathering->mFrames += run;
       samples += run;
       input += run;
@@ -378,8 +382,8 @@ RideTotals RideInputs(HostedInstance& instance, Inputs& inputs, OutputStage& out
   RideTotals totals;
   instance.StartRide(inputs.mHasSideChain);
   while (InputBlock* block = read.mFirst.Pop()) {
-    pending.Push(block->mMain.data(), block->mFrames);
-    instance.RideFrames(block->mMain.data(), inputs.mHasSideChain ? block->mSide.data() : nullptr,
+    pending.Push(block->mMain.get(), block->mFrames);
+    instance.RideFrames(block->mMain.get(), inputs.mHasSideChain ? block->mSide.get() : nullptr,
                         block->mFrames, sink);
     totals.mFrames += static_cast<int64_t>(block->mFrames);
     read.mEmpty.Push(block);
