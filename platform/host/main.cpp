@@ -545,6 +545,12 @@ int main(int argc, char** argv) {
     return Run(std::vector<std::string>(argv + 1, argv + argc));
   } catch (const std::bad_alloc&) {
     return Fail("out of memory", HostOptions::kExitInternal);
+  } catch (const std::system_error& failure) {
+    // A thread of the ride that could not be started: short of memory for its stack.
+    if (failure.code() == std::errc::resource_unavailable_try_again)
+      return Fail("out of memory (a thread of the ride could not start)",
+                  HostOptions::kExitInternal);
+    return Fail(std::string("internal error: ") + failure.what(), HostOptions::kExitInternal);
   } catch (const std::exception& failure) {
     return Fail(std::string("internal error: ") + failure.what(), HostOptions::kExitInternal);
   } catch (...) {
