@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <deque>
 #include <exception>
 #include <filesystem>
 #include <memory>
@@ -41,10 +42,10 @@ constexpr int kDemoSampleRate = 48000;
 constexpr size_t kReadFrames = 32768;
 // Blocks written between two nudges to the disk to write what the output holds so far.
 constexpr int kWritebackBlocks = 8;
-// The blocks of each side of the ride (the reader's and the plug-in's, the plug-in's and the
-// writer's and measurer's), and the blocks a waiting stage is woken for: the reader may run this
-// many ahead of the plug-in, the plug-in this many ahead of the writer. Each side has at most
-// three queues and three stages (see BlockQueue).
+// The blocks each side of the ride starts with (the input's, read, ridden and measured; the
+// output's, ridden, written and measured), and the blocks a waiting stage is woken for: the
+// reader may run this many ahead of the plug-in, the plug-in this many ahead of the writer. Each
+// side has three queues and three stages (see BlockQueue).
 constexpr size_t kBlocksInFlight = 16;
 constexpr size_t kBlocksInBatch = 4;
 static_assert(kBlocksInFlight > 3 * (kBlocksInBatch - 1) + 3);
@@ -173,28 +174,6 @@ void WarnAboutIdleSettings(const TakenSettings& taken, const std::vector<ParamSe
          " and RangeMax=" + Number(taken.mRangeMax) + " dB");
 }
 
-// The input samples still waiting for the output made from them (the plug-in's latency and the
-// block being gathered), so the applied gain compares aligned samples.
-class PendingInput {
- public:
-  void Push(const float* samples, size_t count) {
-    if (mAt > 0 && mAt >= mSamples.size() / 2) {
-      mSamples.erase(mSamples.begin(), mSamples.begin() + long(mAt));
-      mAt = 0;
-    }
-    mSamples.insert(mSamples.end(), samples, samples + count);
-  }
-  const float* Take(size_t count) {
-    const float* front = mSamples.data() + mAt;
-    mAt += count;
-    return front;
-  }
-
- private:
-  std::vector<float> mSamples;
-  size_t mAt = 0;
-};
-
 // Everything the ride's output goes through: the file and the true peak on the writer's thread,
 // the loudness of the output and of the input it was made from and the gain between them on the
 // measuring thread (measured there, where the two are aligned).
@@ -265,30 +244,40 @@ struct InputBlock {
   size_t mFrames = 0;
 };
 
-// A block of the ride's output with the input samples it was made from.
+// A block of the ride's output.
 struct OutputBlock {
-  std::unique_ptr<float[]> mInput{new float[kReadFrames]};
   std::unique_ptr<float[]> mOutput{new float[kReadFrames]};
   size_t mFrames = 0;
 };
 
-// The blocks of one side of the ride and the queues that send them round its stages.
+// The blocks of one side of the ride and the queues that send them round its stages. The
+// queues have room for kMaxBlocks, so the round can take more blocks while it runs.
 template <class Block>
 struct BlockRound {
-  BlockRound(size_t count, size_t batch)
-      : mBlocks(count), mEmpty(count, batch), mFirst(count, batch), mSecond(count, batch) {
-    for (Block& block : mBlocks) mEmpty.Push(&block);
+  // Room enough for a latency of minutes at the highest rate.
+  static constexpr size_t kMaxBlocks = 4096;
+
+  BlockRound(size_t count, size_t batch, size_t secondBatch)
+      : mEmpty(kMaxBlocks, batch), mFirst(kMaxBlocks, batch), mSecond(kMaxBlocks, secondBatch) {
+    for (size_t i = 0; i < count; ++i) Add();
   }
+  /** One more block, empty, to the stage that fills them. [the thread that made the round] */
+  void Add() {
+    if (mBlocks.size() == kMaxBlocks) return;
+    mBlocks.push_back(std::make_unique<Block>());
+    mEmpty.Push(mBlocks.back().get());
+  }
+  size_t Count() const { return mBlocks.size(); }
   void Cancel() {
     mEmpty.Cancel();
     mFirst.Cancel();
     mSecond.Cancel();
   }
 
-  std::vector<Block> mBlocks;
+  std::vector<std::unique_ptr<Block>> mBlocks;
   BlockQueue<Block> mEmpty;   // back to the stage that fills them
   BlockQueue<Block> mFirst;   // filled, to the next stage
-  BlockQueue<Block> mSecond;  // on to the stage after that, where there is one
+  BlockQueue<Block> mSecond;  // on to the stage after that
 };
 
 // The reader's stage: the inputs block by block, until they end or a read fails (the reader
@@ -327,12 +316,34 @@ void WriteOutput(BlockRound<OutputBlock>& round, OutputStage& output,
   round.mSecond.Close();
 }
 
-// The measuring stage: every block written measured, in order, and given back to be filled.
-void MeasureOutput(BlockRound<OutputBlock>& round, OutputStage& output) {
-  while (OutputBlock* block = round.mSecond.Pop()) {
-    output.Measure(block->mOutput.get(), block->mInput.get(), block->mFrames);
-    round.mEmpty.Push(block);
+// The measuring stage: every block written measured against the input blocks it was made from,
+// in order (the output is as long as the input and aligned with it), and every block given back
+// to be filled once measured.
+void MeasureOutput(BlockRound<InputBlock>& read, BlockRound<OutputBlock>& ridden,
+                   OutputStage& output) {
+  InputBlock* input = nullptr;
+  size_t inputAt = 0;  // the first of input's frames not yet measured
+  while (OutputBlock* block = ridden.mSecond.Pop()) {
+    const float* samples = block->mOutput.get();
+    for (size_t count = block->mFrames; count > 0;) {
+      if (input && inputAt == input->mFrames) {
+        read.mEmpty.Push(input);
+        input = nullptr;
+      }
+      if (!input) {
+        input = read.mSecond.Pop();
+        inputAt = 0;
+        if (!input) return;  // stopped
+      }
+      const size_t run = std::min(count, input->mFrames - inputAt);
+      output.Measure(samples, input->mMain.get() + inputAt, run);
+      samples += run;
+      inputAt += run;
+      count -= run;
+    }
+    ridden.mEmpty.Push(block);
   }
+  if (input) read.mEmpty.Push(input);
 }
 
 // Rides the inputs block by block through instance into output, until the input ends or the
@@ -341,18 +352,17 @@ void MeasureOutput(BlockRound<OutputBlock>& round, OutputStage& output) {
 // blocks in order, so the output and the figures are those of one thread doing it all.
 RideTotals RideInputs(HostedInstance& instance, Inputs& inputs, OutputStage& output,
                       const ReplacingFile& outputFile, RideProgress& progress) {
-  BlockRound<InputBlock> read(kBlocksInFlight, kBlocksInBatch);
-  BlockRound<OutputBlock> ridden(kBlocksInFlight, kBlocksInBatch);
+  // The measurer is woken for each input block: it waits for one only when it has caught up with
+  // the plug-in, and then for the block the plug-in is about to pass on.
+  BlockRound<InputBlock> read(kBlocksInFlight, kBlocksInBatch, 1);
+  BlockRound<OutputBlock> ridden(kBlocksInFlight, kBlocksInBatch, kBlocksInBatch);
   const std::function<void()> stop = [&read, &ridden] {
     read.Cancel();
     ridden.Cancel();
   };
-  // The input samples still waiting for the output made from them (the plug-in's latency and the
-  // block being gathered).
-  PendingInput pending;
   OutputBlock* gathering = nullptr;
+  uint64_t framesSent = 0;  // output frames passed on to the writer
   const RideSink sink = [&](const float* samples, size_t count) {
-    const float* input = pending.Take(count);
     while (count > 0) {
       if (!gathering) {
         gathering = ridden.mEmpty.Pop();
@@ -362,13 +372,12 @@ RideTotals RideInputs(HostedInstance& instance, Inputs& inputs, OutputStage& out
       const size_t at = gathering->mFrames;
       const size_t run = std::min(count, kReadFrames - at);
       std::copy(samples, samples + run, gathering->mOutput.get() + at);
-      std::copy(input, input + run, gathering->mInput.get() + at);
       gathering->mFrames += run;
       samples += run;
-      input += run;
       count -= run;
       if (gathering->mFrames == kReadFrames) {
         ridden.mFirst.Push(gathering);
+        framesSent += kReadFrames;
         gathering = nullptr;
       }
     }
@@ -378,18 +387,35 @@ RideTotals RideInputs(HostedInstance& instance, Inputs& inputs, OutputStage& out
   StageThread writer([&ridden, &output, &outputFile, &stop] {
     WriteOutput(ridden, output, outputFile, stop);
   }, stop);
-  StageThread measurer([&ridden, &output] { MeasureOutput(ridden, output); }, stop);
+  StageThread measurer([&read, &ridden, &output] { MeasureOutput(read, ridden, output); }, stop);
   RideTotals totals;
+  // The input blocks are passed on to the measurer before they are ridden (the plug-in is done
+  // reading a block before any output made from its last frame exists, so the measurer never
+  // gives one back early). Where they end: a block waits at the measurer until the output made
+  // from it has gone on to the writer and, past the writer's and the measurer's batches, needs
+  // no more riding to reach the measurer; those that still need the plug-in to ride further, as
+  // many as its latency makes them, are not there for the reader to fill, so the round takes
+  // more blocks when they would leave too few for the reader and the plug-in to go on.
+  std::deque<uint64_t> waitingEnds;
+  const uint64_t inBatches = 2 * (kBlocksInBatch - 1) * kReadFrames;
   instance.StartRide(inputs.mHasSideChain);
-  while (InputBlock* block = read.mFirst.Pop()) {
-    pending.Push(block->mMain.get(), block->mFrames);
+  while (true) {
+    const uint64_t through = framesSent > inBatches ? framesSent - inBatches : 0;
+    while (!waitingEnds.empty() && waitingEnds.front() <= through) waitingEnds.pop_front();
+    while (waitingEnds.size() + 2 * (kBlocksInBatch - 1) + 3 > read.Count() &&
+           read.Count() < read.kMaxBlocks)
+      read.Add();
+    InputBlock* block = read.mFirst.Pop();
+    if (!block) break;
+    totals.mFrames += static_cast<int64_t>(block->mFrames);
+    waitingEnds.push_back(static_cast<uint64_t>(totals.mFrames));
+    read.mSecond.Push(block);
     instance.RideFrames(block->mMain.get(), inputs.mHasSideChain ? block->mSide.get() : nullptr,
                         block->mFrames, sink);
-    totals.mFrames += static_cast<int64_t>(block->mFrames);
-    read.mEmpty.Push(block);
     progress.Update(totals.mFrames);
   }
   totals.mInputsEnded = read.mFirst.Drained();
+  read.mSecond.Close();
   totals.mOutcome = instance.FinishRide(sink);
   if (gathering) ridden.mFirst.Push(gathering);
   ridden.mFirst.Close();
