@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
+
+#include <emmintrin.h>
 
 /**
  * A ring delay of whole samples that owns its buffer (move-only).
@@ -49,7 +52,7 @@ struct DelayLine {
       const int run = position >= length ? 1 : std::min(n - k, length - position);
       double* const ring = buffer.get() + position;
       if (out == in) {
-        std::swap_ranges(ring, ring + run, out + k);
+        SwapRun(ring, out + k, run);
       } else {
         std::copy_n(ring, run, out + k);
         std::copy_n(in + k, run, ring);
@@ -57,5 +60,17 @@ struct DelayLine {
       k += run;
       position = position + run >= length ? 0 : position + run;
     }
+  }
+
+ private:
+  // std::swap_ranges two samples at a time: the ring and the block never overlap.
+  static void SwapRun(double* ring, double* io, int n) {
+    int i = 0;
+    for (; i + 2 <= n; i += 2) {
+      const __m128d held = _mm_loadu_pd(ring + i);
+      _mm_storeu_pd(ring + i, _mm_loadu_pd(io + i));
+      _mm_storeu_pd(io + i, held);
+    }
+    if (i < n) std::swap(ring[i], io[i]);
   }
 };

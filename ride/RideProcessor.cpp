@@ -7,7 +7,7 @@
 #include <cstring>
 #include <utility>
 
-#include <emmintrin.h>
+#include <immintrin.h>
 
 #include "DbConversion.h"
 
@@ -286,22 +286,142 @@ struct MeterLanes {
   }
 };
 
-// A level or a gain whose argument has the same bits as the one before is the same result, so the
-// library call is skipped: a settled smoothed gain, a meter in steady silence. Each memo holds a
-// true (argument, result) pair from the start.
-struct LevelMemo {
-  double offset, ms = 0.0, level;
-  explicit LevelMemo(double levelOffset)
-      : offset(levelOffset), level(LinearToDb(std::sqrt(0.0) * levelOffset)) {}
-  [[gnu::always_inline]] double operator()(double meanSquare) {
-    if (!SameBits(meanSquare, ms)) {
-      ms = meanSquare;
-      level = LinearToDb(std::sqrt(meanSquare) * offset);
-    }
-    return level;
+// What the four-meter pass reads and writes, per chunk.
+struct FourMeterChunk {
+  const double* mainIn;
+  const double* sideIn;   // the main input where the side chain is not connected
+  const double* metered;  // the main look-ahead line's output, chunk before
+  const double* gainVolume;
+  const double* delayedIn;  // the detector line's output, chunk before
+  double* eChunk;
+  double* gateMs;
+  double* mainMs;
+  double* sideMs;
+  double* detector;  // what both detector lines take
+  int frames;
+  int noiseSource;  // 1 the main meter's power, 2 the side meter's
+  int gateSource;   // 0 main, 1 side, 2 noise
+};
+
+// The main and side meters of this chunk and the output and delayed meters of the one before, all
+// mono, K-weighted and unhalved and none a copy of another, in the four lanes of one AVX register,
+// and the noise meter's integrator on the main or side power. Lane by lane the operations and
+// their order are StageLanes' and MeterLanes', so each lane's results are its meter's to the bit;
+// only their encoding differs. Called only where the processor has AVX.
+// One K-weighting stage of four meters, a lane each.
+struct FourStages {
+  __m256d b0, b1, b2, a1, a2, x1, x2, y1, y2;
+};
+
+#define MALVOREN_AVX [[gnu::target("avx"), gnu::always_inline]] inline
+
+MALVOREN_AVX FourStages LoadFourStages(LoopMeter* const (&m)[4],
+                                       KWeightingStage LoopMeter::*stage) {
+  const KWeightingStage& s0 = m[0]->*stage;
+  const KWeightingStage& s1 = m[1]->*stage;
+  const KWeightingStage& s2 = m[2]->*stage;
+  const KWeightingStage& s3 = m[3]->*stage;
+  return {_mm256_set_pd(s3.b0, s2.b0, s1.b0, s0.b0), _mm256_set_pd(s3.b1, s2.b1, s1.b1, s0.b1),
+          _mm256_set_pd(s3.b2, s2.b2, s1.b2, s0.b2), _mm256_set_pd(s3.a1, s2.a1, s1.a1, s0.a1),
+          _mm256_set_pd(s3.a2, s2.a2, s1.a2, s0.a2), _mm256_set_pd(s3.x1, s2.x1, s1.x1, s0.x1),
+          _mm256_set_pd(s3.x2, s2.x2, s1.x2, s0.x2), _mm256_set_pd(s3.y1, s2.y1, s1.y1, s0.y1),
+          _mm256_set_pd(s3.y2, s2.y2, s1.y2, s0.y2)};
+}
+
+MALVOREN_AVX void StoreFourStages(const FourStages& st, LoopMeter* const (&m)[4],
+                                  KWeightingStage LoopMeter::*stage) {
+  alignas(32) double x1[4], x2[4], y1[4], y2[4];
+  _mm256_store_pd(x1, st.x1);
+  _mm256_store_pd(x2, st.x2);
+  _mm256_store_pd(y1, st.y1);
+  _mm256_store_pd(y2, st.y2);
+  for (int i = 0; i < 4; ++i) {
+    KWeightingStage& s = m[i]->*stage;
+    s.x1 = x1[i];
+    s.x2 = x2[i];
+    s.y1 = y1[i];
+    s.y2 = y2[i];
+  }
+}
+
+// KWeightingStage::Process in each lane.
+MALVOREN_AVX __m256d ProcessFourStages(FourStages& st, __m256d x, __m256d offset) {
+  const __m256d in = _mm256_add_pd(x, offset);
+  __m256d y = _mm256_add_pd(_mm256_mul_pd(st.b0, in), _mm256_mul_pd(st.b1, st.x1));
+  y = _mm256_add_pd(y, _mm256_mul_pd(st.b2, st.x2));
+  y = _mm256_sub_pd(y, _mm256_mul_pd(st.a1, st.y1));
+  y = _mm256_sub_pd(y, _mm256_mul_pd(st.a2, st.y2));
+  y = _mm256_add_pd(y, offset);
+  st.x2 = st.x1;
+  st.x1 = in;
+  st.y2 = st.y1;
+  st.y1 = y;
+  return y;
+}
+
+template <bool kSideHearsMain>
+[[gnu::target("avx")]] void DetectFourMeters(const FourMeterChunk& c, LoopMeter& mainMeter,
+                                             LoopMeter& outputMeter, LoopMeter& sideMeter,
+                                             LoopMeter& delayedMeter, LoopMeter& noiseMeter) {
+  LoopMeter* const meters[4] = {&mainMeter, &outputMeter, &sideMeter, &delayedMeter};
+  FourStages shelf = LoadFourStages(meters, &LoopMeter::l0);
+  FourStages highPass = LoadFourStages(meters, &LoopMeter::l1);
+  __m256d ms = _mm256_set_pd(delayedMeter.ms, sideMeter.ms, outputMeter.ms, mainMeter.ms);
+  const __m256d coef =
+      _mm256_set_pd(delayedMeter.coef, sideMeter.coef, outputMeter.coef, mainMeter.coef);
+  const __m256d offset = _mm256_set1_pd(1e-25);
+  double noiseMs = noiseMeter.ms;
+  const double noiseCoef = noiseMeter.coef;
+  for (int k = 0; k < c.frames; ++k) {
+    const double e = FiniteOrZero(c.mainIn[k]);
+    const double f = c.sideIn == c.mainIn ? e : FiniteOrZero(c.sideIn[k]);
+    c.eChunk[k] = e;
+    const double sideInput = kSideHearsMain ? e : f;
+    const double outputIn = c.metered[k] * c.gainVolume[k];
+    const __m256d x = _mm256_set_pd(c.delayedIn[k], sideInput, outputIn, e);
+    const __m256d l = ProcessFourStages(highPass, ProcessFourStages(shelf, x, offset), offset);
+    const __m256d square = _mm256_mul_pd(l, l);
+    const __m256d p = _mm256_add_pd(square, square);  // r² + l² with r = l
+    ms = _mm256_add_pd(_mm256_mul_pd(_mm256_sub_pd(ms, p), coef), p);
+
+    const __m128d lowP = _mm256_castpd256_pd128(p), highP = _mm256_extractf128_pd(p, 1);
+    const __m128d lowMs = _mm256_castpd256_pd128(ms), highMs = _mm256_extractf128_pd(ms, 1);
+    const double mainMsNow = _mm_cvtsd_f64(lowMs);
+    const double sideMsNow = _mm_cvtsd_f64(highMs);
+    const double noisePower = c.noiseSource == 1 ? _mm_cvtsd_f64(lowP) : _mm_cvtsd_f64(highP);
+    noiseMs = (noiseMs - noisePower) * noiseCoef + noisePower;
+    c.gateMs[k] = c.gateSource == 2 ? noiseMs : c.gateSource == 1 ? sideMsNow : mainMsNow;
+    c.mainMs[k] = mainMsNow;
+    c.sideMs[k] = sideMsNow;
+    c.detector[k] = sideInput;
+  }
+  StoreFourStages(shelf, meters, &LoopMeter::l0);
+  StoreFourStages(highPass, meters, &LoopMeter::l1);
+  alignas(32) double msOut[4];
+  _mm256_store_pd(msOut, ms);
+  for (int i = 0; i < 4; ++i) meters[i]->ms = msOut[i];
+  noiseMeter.ms = noiseMs;
+}
+
+const bool kProcessorHasAvx = [] {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx") != 0;
+}();
+std::atomic<bool> gUseAvx{kProcessorHasAvx};
+
+// A meter's level from its mean square. No memo: a mean square in steady silence lies below the
+// gate, which the bounds tell without a level, and the memo's test costs more than it spares
+// elsewhere.
+struct LevelOf {
+  double offset;
+  [[gnu::always_inline]] double operator()(double meanSquare) const {
+    return LinearToDb(std::sqrt(meanSquare) * offset);
   }
 };
 
+// A gain whose argument has the same bits as the one before is the same result, so the library
+// call is skipped from one steady chunk to the next. The memo holds a true (argument, result) pair
+// from the start.
 struct LinearMemo {
   double db = 0.0, linear = DbToLinear(0.0);
   [[gnu::always_inline]] double operator()(double gainDb) {
@@ -332,6 +452,52 @@ struct GateTest {
 
   [[gnu::always_inline]] bool Open(double levelDb) const {
     return exact ? levelDb * 10 + 0.5 >= q0 : GateRounded(levelDb) >= threshold;
+  }
+};
+
+// Mean squares far enough from a level boundary that the side they lie on is known without the
+// logarithm. A level grows with its mean square, and the level as computed,
+// kDbPerLn × log(√ms × offset), is within a few units in the last place of the exact value, far
+// inside the margin of 1e-5 of the mean square (about 4e-5 dB) kept on each side here. Near a
+// boundary, below the floor and for a mean square that is not a number, the level is computed.
+struct LevelBounds {
+  // Surely above / surely below the level. Never true where the bound is not finite or the level
+  // is near the floor.
+  double above = kInfinity, below = -kInfinity;
+
+  static constexpr double kInfinity = __builtin_inf();
+
+  LevelBounds() = default;
+  LevelBounds(double levelDb, double offset) {
+    if (!std::isfinite(levelDb) || levelDb < kLevelFloorDb + 4 || !(offset > 0.0) ||
+        !std::isfinite(offset)) {
+      return;
+    }
+    // √ms × offset = 10^(level / 20): ms = exp(2 × (level / kDbPerLn − ln offset)).
+    const double ms = std::exp(2 * (levelDb / kDbPerLn - std::log(offset)));
+    if (!std::isfinite(ms) || !(ms > 0.0)) return;
+    above = ms * (1 + 1e-5);
+    below = ms * (1 - 1e-5);
+  }
+};
+
+// What the gate and the range limit tell from the mean squares alone.
+struct SureRide {
+  LevelBounds gate;        // the gate's threshold on the gate meter
+  LevelBounds raiseToMax;  // target − RangeMax on the main meter: below it the gain is RangeMax
+  LevelBounds cutToMin;    // target − RangeMin: above it the gain is RangeMin (or RangeMax first)
+  double lowest;           // the range limit of a gain below RangeMin
+
+  SureRide(const GateTest& gateTest, int mode, double targetLevel, double rangeMin,
+           double rangeMax, double gateOffset, double mainOffset)
+      : lowest(std::min(rangeMin, rangeMax)) {
+    // Open where level × 10 + 0.5 reaches q0.
+    if (gateTest.exact) gate = LevelBounds((gateTest.q0 - 0.5) / 10, gateOffset);
+    // SideChain2 wants the difference of two levels, which no single bound tells.
+    if (mode != kModeSideChain2 && std::isfinite(rangeMin) && std::isfinite(rangeMax)) {
+      raiseToMax = LevelBounds(targetLevel - rangeMax, mainOffset);
+      cutToMin = LevelBounds(targetLevel - rangeMin, mainOffset);
+    }
   }
 };
 
@@ -440,7 +606,7 @@ void RideKernel(RideBlock& b, RideProcessor& r) {
   // depend on each other across samples), then the output and delayed meters. Each state still
   // sees its own operations in sample order, so the results are those of one pass per sample;
   // split, each pass's chains overlap from sample to sample instead of waiting on each other.
-  constexpr int kChunk = 128;
+  constexpr int kChunk = 64;
   double eChunk[kChunk];     // the main input, non-finite samples as 0.0
   double gateMs[kChunk];     // the gate meter's mean square after each sample
   double mainMs[kChunk];     // the main meter's, where the gate meter is another
@@ -454,6 +620,7 @@ void RideKernel(RideBlock& b, RideProcessor& r) {
   double gainLine[kChunk];   // what the gain and gate-state lines take, then give
   double stateLine[kChunk];
 
+  const bool useAvx = gUseAvx.load(std::memory_order_relaxed);
   const bool gateIsMain = gateSource == 0 || (gateSource == 1 && plan.sideMeterIsMain);
   const bool plainBand = IsPlainSection(f0) && IsPlainSection(f2) && IsPlainSection(f8) &&
                          IsPlainSection(f10);
@@ -462,9 +629,10 @@ void RideKernel(RideBlock& b, RideProcessor& r) {
                                                                        : mainMeter.offset;
   const double mainOffset = mainMeter.offset;
   const double sideOffset = plan.sideMeterIsMain ? mainMeter.offset : sideMeter.offset;
-  LevelMemo gateLevelOf(gateOffset), mainLevelOf(mainOffset), sideLevelOf(sideOffset);
+  const LevelOf gateLevelOf{gateOffset}, mainLevelOf{mainOffset}, sideLevelOf{sideOffset};
   LinearMemo smoothedLinearOf;
   const GateTest gate(noiseLevel);
+  const SureRide sure(gate, kMode, targetLevel, rangeMin, rangeMax, gateOffset, mainOffset);
 
   // Detector signals for sample `at` (chunk index k): the band-filtered main and side signals.
   struct Signals {
@@ -646,6 +814,22 @@ void RideKernel(RideBlock& b, RideProcessor& r) {
           noiseMeter.Integrate(noisePower[k]);
           gateMs[k] = gateSource == 2 ? noiseMeter.ms : gateSource == 1 ? sideMs[k] : mainMs[k];
         }
+      } else if (kMode == kModeInternal && !kFiltered && plan.sideMeterIsMain &&
+                 plan.noiseSource == 1 && plan.delayedCopyOf != 0) {
+        // The shipped settings: the side and delayed meters are copies of the main one, the noise
+        // meter integrates its power, and the detector lines pass through, so nothing reads what
+        // they or the side meter would take.
+        for (int k = 0; k < both; ++k) {
+          const double e = FiniteOrZero(mainIn[start + k]);
+          eChunk[k] = e;
+          const double outputIn = metered[0][k] * gainVolume[k];
+          const __m128d power = lanes.MonoPower(_mm_set_pd(outputIn, e));
+          lanes.Integrate(power);
+          noiseMeter.Integrate(_mm_cvtsd_f64(power));
+          const double mainMsNow = _mm_cvtsd_f64(lanes.ms);
+          gateMs[k] = gateSource == 2 ? noiseMeter.ms : mainMsNow;
+          mainMs[k] = mainMsNow;
+        }
       } else if (plan.sideMeterIsMain || plan.delayedCopyOf != 0) {
         for (int k = 0; k < both; ++k) {
           const Signals g = signalsAt(k, start + k);
@@ -656,7 +840,18 @@ void RideKernel(RideBlock& b, RideProcessor& r) {
           meterDelayed(k, previousL, previousR);
         }
       } else {
-        // Likewise the side meter of this chunk and the delayed meter of the one before.
+        // Likewise the side meter of this chunk and the delayed meter of the one before; all
+        // four in one register where the processor has AVX.
+        if (!kFiltered && useAvx) {
+          lanes.Store(mainMeter, outputMeter);
+          const FourMeterChunk c{mainIn + start, sideIn + start, metered[0], gainVolume, previousL,
+                                 eChunk, gateMs, mainMs, sideMs, dl, both, plan.noiseSource,
+                                 gateSource};
+          DetectFourMeters<kMode == kModeInternal>(c, mainMeter, outputMeter, sideMeter,
+                                                   delayedMeter, noiseMeter);
+          std::copy_n(dl, both, dr);
+          lanes.Load(mainMeter, outputMeter);
+        } else {
         MeterLanes sideLanes;
         sideLanes.Load(sideMeter, delayedMeter);
         for (int k = 0; k < both; ++k) {
@@ -680,6 +875,7 @@ void RideKernel(RideBlock& b, RideProcessor& r) {
           dr[k] = kMode == kModeInternal ? g.mR : g.sR;
         }
         sideLanes.Store(sideMeter, delayedMeter);
+        }
       }
       lanes.Store(mainMeter, outputMeter);
     } else {
@@ -695,19 +891,42 @@ void RideKernel(RideBlock& b, RideProcessor& r) {
     // Gate and wanted gain: the levels' logarithms, independent from sample to sample.
     if constexpr (kMetered) {
       for (int k = 0; k < n; ++k) {
-        const double gateLevel = gateLevelOf(gateMs[k]);
-        if (gate.Open(gateLevel)) {
-          gateOpen[k] = 1;
-          const double mainLevel = gateIsMain ? gateLevel : mainLevelOf(mainMs[k]);
-          double wanted = kMode == kModeSideChain2 ? sideLevelOf(sideMs[k]) - mainLevel
-                                                   : targetLevel - mainLevel;
-          wanted = std::min(std::max(wanted, rangeMin), rangeMax);
-          lastActive = wanted;
-          wantedGain[k] = wanted;
+        const double ms = gateMs[k];
+        double wanted;
+        if (gateIsMain && ms > sure.gate.above && ms < sure.raiseToMax.below) {
+          wanted = rangeMax;
+        } else if (gateIsMain && ms > sure.gate.above && ms > sure.cutToMin.above) {
+          wanted = sure.lowest;
         } else {
-          gateOpen[k] = 0;
-          wantedGain[k] = gainHold ? lastActive : idleGain;
+          bool open;
+          double gateLevel = 0.0;
+          if (!gateIsMain && ms > sure.gate.above) {
+            open = true;
+          } else if (!gateIsMain && ms < sure.gate.below) {
+            open = false;
+          } else {
+            gateLevel = gateLevelOf(ms);
+            open = gate.Open(gateLevel);
+          }
+          if (!open) {
+            gateOpen[k] = 0;
+            wantedGain[k] = gainHold ? lastActive : idleGain;
+            continue;
+          }
+          if (!gateIsMain && mainMs[k] < sure.raiseToMax.below) {
+            wanted = rangeMax;
+          } else if (!gateIsMain && mainMs[k] > sure.cutToMin.above) {
+            wanted = sure.lowest;
+          } else {
+            const double mainLevel = gateIsMain ? gateLevel : mainLevelOf(mainMs[k]);
+            wanted = kMode == kModeSideChain2 ? sideLevelOf(sideMs[k]) - mainLevel
+                                              : targetLevel - mainLevel;
+            wanted = std::min(std::max(wanted, rangeMin), rangeMax);
+          }
         }
+        gateOpen[k] = 1;
+        lastActive = wanted;
+        wantedGain[k] = wanted;
       }
     }
 
@@ -715,15 +934,7 @@ void RideKernel(RideBlock& b, RideProcessor& r) {
     // its own, in the order of its samples; no line reads another's output.
     mainDelay.ProcessBlock(eChunk, metered[0], n);
     outputDelay.ProcessBlock(eChunk, metered[1], n);
-    for (int k = 0; k < n; ++k) {
-      double wanted = 0.0;
-      if constexpr (kMetered) {
-        wanted = wantedGain[k];
-      }
-
-      smoothed = (smoothed - wanted) * smoothing + wanted;
-
-      const double smoothedLinear = publishing ? smoothedLinearOf(smoothed) : 0.0;
+    const auto ride = [&](int k, double smoothedLinear) __attribute__((always_inline)) {
       double gain = 1.0;
       if (!ab) {
         if (publishing) {
@@ -732,7 +943,6 @@ void RideKernel(RideBlock& b, RideProcessor& r) {
           gain = readGain;
         }
       }
-
       out[start + k] = (metered[1][k] * gain) * volume;
       gainVolume[k] = gain * volume;
       gainLine[k] = smoothedLinear;
@@ -740,6 +950,28 @@ void RideKernel(RideBlock& b, RideProcessor& r) {
         stateLine[k] = gateOpen[k] == 1 ? 1.0 : 0.0;
       } else {
         stateLine[k] = 0.0;
+      }
+    };
+    // A chunk that wants one gain throughout, which the smoothing already holds (one step maps
+    // the smoothed gain to itself), holds it for every sample: one gain for the chunk. Otherwise
+    // the smoothed gain changes from sample to sample and each takes its exponential.
+    const double firstWanted = kMetered ? wantedGain[0] : 0.0;
+    bool steady =
+        publishing && SameBits((smoothed - firstWanted) * smoothing + firstWanted, smoothed);
+    if constexpr (kMetered) {
+      for (int k = 1; steady && k < n; ++k) steady = SameBits(wantedGain[k], firstWanted);
+    }
+    if (steady) {
+      const double smoothedLinear = smoothedLinearOf(smoothed);
+      for (int k = 0; k < n; ++k) ride(k, smoothedLinear);
+    } else {
+      for (int k = 0; k < n; ++k) {
+        double wanted = 0.0;
+        if constexpr (kMetered) {
+          wanted = wantedGain[k];
+        }
+        smoothed = (smoothed - wanted) * smoothing + wanted;
+        ride(k, publishing ? DbToLinear(smoothed) : 0.0);
       }
     }
     // Only the lines' last outputs are published; their states take every sample.
@@ -827,6 +1059,11 @@ void RideKernelFor(int mode, RideBlock& b, RideProcessor& r) {
 }
 
 }  // namespace
+
+bool RideProcessor::UseAvxLanes(bool allowed) {
+  gUseAvx.store(allowed && kProcessorHasAvx, std::memory_order_relaxed);
+  return allowed && kProcessorHasAvx;
+}
 
 RideProcessor::RideProcessor(double sampleRate) : mDspSampleRate(sampleRate) {
   SizeDelayLines();

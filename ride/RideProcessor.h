@@ -40,6 +40,11 @@ class RideProcessor {
   RideProcessor(const RideProcessor&) = delete;
   RideProcessor& operator=(const RideProcessor&) = delete;
 
+  /** Whether the loop may run four meters in the lanes of one AVX register where the processor
+   *  has AVX (the default), or keeps to the baseline instruction set; the results are the same
+   *  bit for bit. Returns whether AVX lanes are used from now on. [any thread] */
+  static bool UseAvxLanes(bool allowed);
+
   /**
    * Rides one block: measures the programme (and the side chain), opens or closes the gate,
    * smooths the gain toward the target, writes `outputs`[0] = the main input delayed by the

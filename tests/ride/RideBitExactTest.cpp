@@ -243,6 +243,7 @@ struct Settings {
   double preDelayMs = 0.0, volume = 0.0, idleGain = 0.0, currentGain = 0.0;
   int connectedInputs = 2, connectedOutputs = 1;
   double noiseLevel = -48.0;
+  double targetLevel = -18.0, rangeMin = -9.0, rangeMax = 9.0;
 };
 
 void Apply(const Settings& s, RideProcessor& r) {
@@ -255,6 +256,9 @@ void Apply(const Settings& s, RideProcessor& r) {
   r.mVolume = s.volume;
   r.mIdleGain = s.idleGain;
   r.mNoiseLevel = s.noiseLevel;
+  r.mTargetLevel = s.targetLevel;
+  r.mRangeMin = s.rangeMin;
+  r.mRangeMax = s.rangeMax;
   r.mCurrentGain = s.currentGain;
   r.mPreDelay = s.preDelayMs;
   r.SetDelayLengths();
@@ -279,6 +283,12 @@ TEST(RideBitExact, EqualsThePlainPerSampleArithmetic) {
       // stay below it.
       {"gate just above -31.8 dB", kModeInternal, 0, 0, 0, 0, kAutomationOff, 0, 0, 0, 0, 2, 1,
        std::nextafter(-31.8, 0.0)},
+      // Ranges that the programme's levels cross often, out of order, and around a low target.
+      {.name = "range out of order", .mode = kModeSideChain1, .rangeMin = 6.0, .rangeMax = -3.0},
+      {.name = "narrow range, low target", .targetLevel = -40.0, .rangeMin = -1.0,
+       .rangeMax = 0.5},
+      {.name = "noise gate, wide range", .noiseDetection = 1, .targetLevel = -10.0,
+       .rangeMin = -30.0, .rangeMax = 30.0},
   };
   const int frames = 6 * 44100;
   const auto main = ride_test::Programme(
@@ -290,36 +300,41 @@ TEST(RideBitExact, EqualsThePlainPerSampleArithmetic) {
   // Irregular block sizes: every path that runs once per block meets every position.
   const int blockSizes[] = {1, 7, 512, 300, 1024, 2, 64, 4096, 13};
 
-  for (const Settings& s : settings) {
-    RideProcessor ride;
-    Apply(s, ride);
-    Reference ref(ride);
-    std::vector<double> mainCopy = main, sideCopy = side;
-    std::vector<double> out(frames), refOut(frames);
-    int start = 0;
-    for (int b = 0; start < frames; ++b) {
-      const int count = std::min(blockSizes[b % std::size(blockSizes)], frames - start);
-      double* inputs[2] = {mainCopy.data() + start, sideCopy.data() + start};
-      double* outputs[1] = {out.data() + start};
-      ride.RideSamples(inputs, outputs, count, s.connectedInputs, s.connectedOutputs);
-      ref.Ride(main.data() + start, side.data() + start, refOut.data() + start, count,
-               s.connectedInputs, s.connectedOutputs);
-      start += count;
-      ASSERT_TRUE(SameBits(ride.mCurrentGain.load(), ref.currentGain)) << s.name << " @" << start;
-      ASSERT_TRUE(SameBits(ride.mOutputLevel, ref.outputLevel)) << s.name << " @" << start;
-      ASSERT_TRUE(SameBits(ride.mInputLevel, ref.inputLevel)) << s.name << " @" << start;
-      ASSERT_TRUE(SameBits(ride.mSmoothedGain, ref.smoothedGain)) << s.name << " @" << start;
-      ASSERT_TRUE(SameBits(ride.mLastActiveGain, ref.lastActiveGain)) << s.name << " @" << start;
-      ASSERT_EQ(ride.mRideActive, ref.rideActive) << s.name << " @" << start;
-    }
-    EXPECT_EQ(std::memcmp(out.data(), refOut.data(), out.size() * sizeof(double)), 0) << s.name;
-    EXPECT_TRUE(SameBits(ride.mNoiseMeter.ms, ref.noiseMeter.ms)) << s.name;
-    EXPECT_TRUE(SameBits(ride.mFilters[11].y1, ref.filters[11].y1)) << s.name;
-    if (s.mode >= kModeInternal && s.mode <= kModeSideChain2) {
-      EXPECT_GT(ref.openSamples, frames / 10) << s.name;
-      EXPECT_GT(ref.closedSamples, frames / 20) << s.name;
+  // With the processor's AVX lanes where it has them, and with the baseline instruction set.
+  for (const bool wide : {true, false}) {
+    SCOPED_TRACE(RideProcessor::UseAvxLanes(wide) ? "AVX lanes" : "baseline instructions");
+    for (const Settings& s : settings) {
+      RideProcessor ride;
+      Apply(s, ride);
+      Reference ref(ride);
+      std::vector<double> mainCopy = main, sideCopy = side;
+      std::vector<double> out(frames), refOut(frames);
+      int start = 0;
+      for (int b = 0; start < frames; ++b) {
+        const int count = std::min(blockSizes[b % std::size(blockSizes)], frames - start);
+        double* inputs[2] = {mainCopy.data() + start, sideCopy.data() + start};
+        double* outputs[1] = {out.data() + start};
+        ride.RideSamples(inputs, outputs, count, s.connectedInputs, s.connectedOutputs);
+        ref.Ride(main.data() + start, side.data() + start, refOut.data() + start, count,
+                 s.connectedInputs, s.connectedOutputs);
+        start += count;
+        ASSERT_TRUE(SameBits(ride.mCurrentGain.load(), ref.currentGain)) << s.name << " @" << start;
+        ASSERT_TRUE(SameBits(ride.mOutputLevel, ref.outputLevel)) << s.name << " @" << start;
+        ASSERT_TRUE(SameBits(ride.mInputLevel, ref.inputLevel)) << s.name << " @" << start;
+        ASSERT_TRUE(SameBits(ride.mSmoothedGain, ref.smoothedGain)) << s.name << " @" << start;
+        ASSERT_TRUE(SameBits(ride.mLastActiveGain, ref.lastActiveGain)) << s.name << " @" << start;
+        ASSERT_EQ(ride.mRideActive, ref.rideActive) << s.name << " @" << start;
+      }
+      EXPECT_EQ(std::memcmp(out.data(), refOut.data(), out.size() * sizeof(double)), 0) << s.name;
+      EXPECT_TRUE(SameBits(ride.mNoiseMeter.ms, ref.noiseMeter.ms)) << s.name;
+      EXPECT_TRUE(SameBits(ride.mFilters[11].y1, ref.filters[11].y1)) << s.name;
+      if (s.mode >= kModeInternal && s.mode <= kModeSideChain2) {
+        EXPECT_GT(ref.openSamples, frames / 10) << s.name;
+        EXPECT_GT(ref.closedSamples, frames / 20) << s.name;
+      }
     }
   }
+  RideProcessor::UseAvxLanes(true);
 }
 
 
