@@ -3,8 +3,10 @@
 # 48 kHz mono 32-bit float (sox's pink noise when sox is installed, else the host's own speech-like
 # programme), the median wall time of five runs and the peak memory, then the same file with the
 # plug-in bypassed, which is the host's own share (reading, measuring, latency compensation,
-# writing) and the library's pass-through. With ffmpeg installed it times ffmpeg's dynaudnorm on the
-# same file in the same run and prints the ratio.
+# writing) and the library's pass-through, and the median CPU time of both over all their threads
+# (the host's reading, writing and measuring run beside the plug-in, so the wall time of a ride
+# hides what they cost). With ffmpeg installed it times ffmpeg's dynaudnorm on the same file in
+# the same run and prints the ratio.
 #   bench/host_ride.sh [BUILD_DIR]     (DURATION=seconds overrides the 600)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -27,19 +29,21 @@ else
   "$build/bench/host_ride_signal" "$input" "$duration" $rate
 fi
 
-# time_runs LABEL COMMAND...: prints "median_seconds peak_mib" of $runs runs.
+# time_runs COMMAND...: prints "median_wall_seconds peak_mib median_cpu_seconds" of $runs runs;
+# the CPU time is user + system over all of the process's threads.
 time_runs() {
-  local times=() peak=0 line
+  local times=() cpus=() peak=0 wall memory user system
   for _ in $(seq $runs); do
-    /usr/bin/time -f "%e %M" -o "$work/time" "$@" >/dev/null 2>"$work/err" ||
+    /usr/bin/time -f "%e %M %U %S" -o "$work/time" "$@" >/dev/null 2>"$work/err" ||
       { cat "$work/err" >&2; exit 1; }
-    line=$(tail -1 "$work/time")
-    times+=("${line% *}")
-    [ "${line#* }" -gt "$peak" ] && peak=${line#* }
+    read -r wall memory user system < <(tail -1 "$work/time")
+    times+=("$wall")
+    cpus+=("$(awk -v u="$user" -v s="$system" 'BEGIN { printf "%.2f", u + s }')")
+    [ "$memory" -gt "$peak" ] && peak=$memory
   done
-  local median
-  median=$(printf '%s\n' "${times[@]}" | sort -g | sed -n "$(((runs + 1) / 2))p")
-  echo "$median $((peak / 1024))"
+  local middle=$(((runs + 1) / 2))
+  echo "$(printf '%s\n' "${times[@]}" | sort -g | sed -n "${middle}p") $((peak / 1024))" \
+    "$(printf '%s\n' "${cpus[@]}" | sort -g | sed -n "${middle}p")"
 }
 
 # A one-second file: what every run spends on starting and loading the bundle, whatever its length.
@@ -48,23 +52,25 @@ if command -v sox >/dev/null; then
 else
   "$build/bench/host_ride_signal" "$work/second.wav" 1 $rate
 fi
-read -r start _ < <(time_runs "$host" "$work/second.wav" -o "$work/second-ridden.wav" --quiet \
+read -r start _ _ < <(time_runs "$host" "$work/second.wav" -o "$work/second-ridden.wav" --quiet \
   --set "Master Bypass=on")
-read -r ride ride_peak < <(time_runs "$host" "$input" -o "$work/ridden.wav" --quiet)
-read -r bypass bypass_peak < <(time_runs "$host" "$input" -o "$work/bypassed.wav" --quiet \
-  --set "Master Bypass=on")
+read -r ride ride_peak ride_cpu < <(time_runs "$host" "$input" -o "$work/ridden.wav" --quiet)
+read -r bypass bypass_peak bypass_cpu < <(time_runs "$host" "$input" -o "$work/bypassed.wav" \
+  --quiet --set "Master Bypass=on")
 
 echo "host_ride: ${duration} s of ${rate} Hz mono float ($generator), median of $runs runs"
 awk -v d="$duration" -v r="$ride" -v rp="$ride_peak" -v b="$bypass" -v bp="$bypass_peak" \
-    -v s="$start" 'BEGIN {
+    -v s="$start" -v rc="$ride_cpu" -v bc="$bypass_cpu" 'BEGIN {
   printf "  malvoren-host ride      %6.2f s  %6.0fx realtime  peak %d MiB\n", r, d / r, rp
   printf "  bypassed (host alone)   %6.2f s  %6.0fx realtime  peak %d MiB  = %.0f %% of the ride\n",
          b, d / b, bp, 100 * b / r
   printf "  start-up (1 s bypassed) %6.2f s;  reading, measuring and writing = %.0f %% of the ride\n",
          s, 100 * (b - s) / r
+  printf "  CPU time (user+system)  ride %.2f s, bypassed %.2f s = %.0f %% of the ride'"'"'s\n",
+         rc, bc, 100 * bc / rc
 }'
 if command -v ffmpeg >/dev/null; then
-  read -r ffmpeg_time ffmpeg_peak < <(time_runs ffmpeg -v error -y -i "$input" -af dynaudnorm \
+  read -r ffmpeg_time ffmpeg_peak _ < <(time_runs ffmpeg -v error -y -i "$input" -af dynaudnorm \
     -c:a pcm_f32le "$work/ffmpeg.wav")
   awk -v d="$duration" -v r="$ride" -v f="$ffmpeg_time" -v fp="$ffmpeg_peak" 'BEGIN {
     printf "  ffmpeg dynaudnorm       %6.2f s  %6.0fx realtime  peak %d MiB\n", f, d / f, fp

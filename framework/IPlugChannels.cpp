@@ -4,10 +4,67 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 
 #include "IPlugBase.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
+
+// The host's floats as the plug-in's doubles (every float is a double exactly), four at a time
+// where the processor can.
+void WidenSamples(const float* source, double* target, int frames) {
+  int s = 0;
+#if defined(__SSE2__)
+  for (; s + 4 <= frames; s += 4) {
+    const __m128 four = _mm_loadu_ps(source + s);
+    _mm_storeu_pd(target + s, _mm_cvtps_pd(four));
+    _mm_storeu_pd(target + s + 2, _mm_cvtps_pd(_mm_movehl_ps(four, four)));
+  }
+#endif
+  for (; s < frames; ++s) target[s] = source[s];
+}
+
+// A finite double beyond the float range has no float value (the conversion is undefined, and in
+// practice infinite): a loud input ridden up would reach the host as infinity, so it is limited to
+// the largest float of its sign. An infinity or a NaN the plug-in wrote passes as it is.
+float NarrowSample(double x) {
+  if (std::isfinite(x))
+    x = std::clamp(x, -static_cast<double>(FLT_MAX), static_cast<double>(FLT_MAX));
+  return static_cast<float>(x);
+}
+
+#if defined(__SSE2__)
+// NarrowSample's limit on two doubles without a branch, chosen by masks; no comparison holds for
+// a NaN, so a NaN passes as an infinity does.
+__m128d LimitToFloatRange(__m128d x) {
+  const __m128d sign = _mm_set1_pd(-0.0);
+  const __m128d largest = _mm_set1_pd(static_cast<double>(FLT_MAX));
+  const __m128d infinity = _mm_set1_pd(std::numeric_limits<double>::infinity());
+  const __m128d magnitude = _mm_andnot_pd(sign, x);
+  const __m128d tooLarge =
+      _mm_and_pd(_mm_cmpgt_pd(magnitude, largest), _mm_cmplt_pd(magnitude, infinity));
+  const __m128d limit = _mm_or_pd(_mm_and_pd(x, sign), largest);
+  return _mm_or_pd(_mm_andnot_pd(tooLarge, x), _mm_and_pd(tooLarge, limit));
+}
+#endif
+
+// NarrowSample over a block, four at a time where the processor can: the same limit and the
+// same rounding (the conversion rounds as a single one does), so the same bits.
+void NarrowSamples(const double* source, float* target, int frames) {
+  int s = 0;
+#if defined(__SSE2__)
+  for (; s + 4 <= frames; s += 4) {
+    const __m128 low = _mm_cvtpd_ps(LimitToFloatRange(_mm_loadu_pd(source + s)));
+    const __m128 high = _mm_cvtpd_ps(LimitToFloatRange(_mm_loadu_pd(source + s + 2)));
+    _mm_storeu_ps(target + s, _mm_movelh_ps(low, high));
+  }
+#endif
+  for (; s < frames; ++s) target[s] = NarrowSample(source[s]);
+}
 
 // Copies input j to output j where there is one, zeroes the outputs beyond the inputs.
 void CopyThrough(double** inputs, int numInputs, double** outputs, int numOutputs, int frames) {
@@ -130,7 +187,7 @@ void IPlugBase::BindFloatInputs(int first, int count, float** hostInputs, int fr
     }
     const float* source = *cursor++;
     input->mHostFloatData = source;
-    for (int s = 0; s < converted; ++s) scratch[s] = source[s];
+    WidenSamples(source, scratch, converted);
   }
 }
 
@@ -174,8 +231,7 @@ void IPlugBase::ConvertInputs(int offset, int frames) {
     InputChannel* input = mInputs.Get(i);
     if (!input->mConnected || !input->mHostFloatData) continue;
     double* scratch = input->mScratch.Get();
-    const float* source = input->mHostFloatData + offset;
-    for (int s = 0; s < frames; ++s) scratch[s] = source[s];
+    WidenSamples(input->mHostFloatData + offset, scratch, frames);
   }
 }
 
@@ -183,17 +239,7 @@ void IPlugBase::ConvertOutputs(int offset, int frames) {
   for (int j = 0; j < NOutChannels(); ++j) {
     OutputChannel* output = mOutputs.Get(j);
     if (!output->mConnected || !output->mHostFloatData) continue;
-    const double* source = *output->mDataSlot;
-    float* target = output->mHostFloatData + offset;
-    for (int s = 0; s < frames; ++s) {
-      // A finite double beyond the float range has no float value (the conversion is undefined,
-      // and in practice infinite): a loud input ridden up would reach the host as infinity. An
-      // infinity or a NaN the plug-in wrote passes as it is.
-      double x = source[s];
-      if (std::isfinite(x))
-        x = std::clamp(x, -static_cast<double>(FLT_MAX), static_cast<double>(FLT_MAX));
-      target[s] = static_cast<float>(x);
-    }
+    NarrowSamples(*output->mDataSlot, output->mHostFloatData + offset, frames);
   }
 }
 

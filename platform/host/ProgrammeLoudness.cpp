@@ -101,8 +101,33 @@ ProgrammeLoudness::ProgrammeLoudness(int rate)
       mHighPass(HighPassFor(rate > 0 ? rate : 1)),
       mStep(rate > 0 ? static_cast<size_t>(rate) / 10 : 0) {}
 
+void ProgrammeLoudness::AddShelved(double shelved) {
+  const double weighted = mHighPass.Run(shelved);
+  mSum += weighted * weighted;
+  if (++mInStep == mStep) {
+    mSteps.push_back(mSum / double(mStep));
+    mSum = 0.0;
+    mInStep = 0;
+  }
+}
+
+void ProgrammeLoudness::Flush() {
+  for (; mShelvedCount > 0; --mShelvedCount) {
+    AddShelved(mShelved[mShelvedFirst]);
+    mShelvedFirst = (mShelvedFirst + 1) % kLag;
+  }
+}
+
+std::vector<double> ProgrammeLoudness::AllSteps() const {
+  if (mShelvedCount == 0) return mSteps;
+  ProgrammeLoudness flushed = *this;
+  flushed.Flush();
+  return flushed.mSteps;
+}
+
 void ProgrammeLoudness::Add(const float* samples, size_t count) {
   if (mStep == 0) return;
+  Flush();
   // Copies in locals, so the compiler keeps the filter state in registers through the loop.
   KWeightingSection shelf = mShelf;
   KWeightingSection highPass = mHighPass;
@@ -127,7 +152,10 @@ MALVOREN_WIDER_REGISTERS
 void ProgrammeLoudness::AddBoth(ProgrammeLoudness& first, const float* a, ProgrammeLoudness& second,
                                 const float* b, size_t count, double* aSquares,
                                 double* bSquares) {
-  if (first.mStep == 0 || first.mStep != second.mStep || first.mInStep != second.mInStep) {
+  // Programmes in step fill and empty their rings of shelf outputs together, so the rings' first
+  // places stay the same too; out of step, each goes alone.
+  if (first.mStep == 0 || first.mStep != second.mStep || first.mInStep != second.mInStep ||
+      first.mShelvedCount != second.mShelvedCount) {
     first.Add(a, count);
     second.Add(b, count);
     for (size_t i = 0; i < count && aSquares && bSquares; ++i) {
@@ -136,41 +164,64 @@ void ProgrammeLoudness::AddBoth(ProgrammeLoudness& first, const float* a, Progra
     }
     return;
   }
-  // The two programmes in the two lanes of one vector: every operation is KWeightingSection::Run's,
-  // in its order, on both at once.
-  using Double2 = double __attribute__((vector_size(16)));
-  struct Pair {
-    Double2 b0, b1, b2, a1, a2, x1, x2, y1, y2;
-    Double2 Run(Double2 x) {
-      const Double2 y = (b0 * x + b1 * x1 + b2 * x2 - a2 * y2) - a1 * y1;
-      x2 = x1;
-      x1 = x;
-      y2 = y1;
-      y1 = y;
-      return y;
-    }
-  };
-  const auto pairOf = [](const KWeightingSection& p, const KWeightingSection& q) {
-    return Pair{{p.b0, q.b0}, {p.b1, q.b1}, {p.b2, q.b2}, {p.a1, q.a1}, {p.a2, q.a2},
-                {p.x1, q.x1}, {p.x2, q.x2}, {p.y1, q.y1}, {p.y2, q.y2}};
-  };
-  const auto unpair = [](const Pair& pair, int lane, KWeightingSection* section) {
-    section->x1 = pair.x1[lane];
-    section->x2 = pair.x2[lane];
-    section->y1 = pair.y1[lane];
-    section->y2 = pair.y2[lane];
-  };
-  Pair shelf = pairOf(first.mShelf, second.mShelf);
-  Pair highPass = pairOf(first.mHighPass, second.mHighPass);
-  Double2 sum = {first.mSum, second.mSum};
   const bool squaring = aSquares && bSquares;
+  // Until the high-passes are kLag samples behind, the shelves run alone.
+  size_t i = 0;
+  for (; i < count && first.mShelvedCount < kLag; ++i) {
+    const size_t at = (first.mShelvedFirst + first.mShelvedCount) % kLag;
+    first.mShelved[at] = first.mShelf.Run(a[i]);
+    second.mShelved[at] = second.mShelf.Run(b[i]);
+    ++first.mShelvedCount;
+    ++second.mShelvedCount;
+    if (squaring) {
+      *aSquares += double(a[i]) * a[i];
+      *bSquares += double(b[i]) * b[i];
+    }
+  }
+  if (i == count) return;
+
+  // Then the two shelves in lanes 0 and 1 and the two high-passes in lanes 2 and 3 of one
+  // vector, each high-pass taking the shelf output of kLag samples before: four recurrences
+  // independent of each other within the step, each with KWeightingSection::Run's operations in
+  // its order, so each programme is measured to the bit as Add measures it.
+  using Double2 = double __attribute__((vector_size(16)));
+  using Double4 = double __attribute__((vector_size(32)));
+  struct Quad {
+    Double4 b0, b1, b2, a1, a2, x1, x2, y1, y2;
+  };
+  const KWeightingSection& s0 = first.mShelf;
+  const KWeightingSection& s1 = second.mShelf;
+  const KWeightingSection& h0 = first.mHighPass;
+  const KWeightingSection& h1 = second.mHighPass;
+  Quad quad{{s0.b0, s1.b0, h0.b0, h1.b0}, {s0.b1, s1.b1, h0.b1, h1.b1},
+            {s0.b2, s1.b2, h0.b2, h1.b2}, {s0.a1, s1.a1, h0.a1, h1.a1},
+            {s0.a2, s1.a2, h0.a2, h1.a2}, {s0.x1, s1.x1, h0.x1, h1.x1},
+            {s0.x2, s1.x2, h0.x2, h1.x2}, {s0.y1, s1.y1, h0.y1, h1.y1},
+            {s0.y2, s1.y2, h0.y2, h1.y2}};
+  // The shelf outputs waiting for the high-passes, the two programmes side by side.
+  Double2 shelved[kLag];
+  for (size_t k = 0; k < kLag; ++k) shelved[k] = Double2{first.mShelved[k], second.mShelved[k]};
+  size_t oldest = first.mShelvedFirst;
+  Double2 sum = {first.mSum, second.mSum};
   Double2 squares = squaring ? Double2{*aSquares, *bSquares} : Double2{0.0, 0.0};
   size_t inStep = first.mInStep;
   const size_t step = first.mStep;
-  for (size_t i = 0; i < count; ++i) {
-    const Double2 x = {double(a[i]), double(b[i])};
-    squares += x * x;
-    const Double2 weighted = highPass.Run(shelf.Run(x));
+  for (; i < count; ++i) {
+    const Double2 input = {double(a[i]), double(b[i])};
+    squares += input * input;
+    const Double2 waiting = shelved[oldest];
+    const Double4 x = {input[0], input[1], waiting[0], waiting[1]};
+    // KWeightingSection::Run on the four lanes (written out: a function taking a vector this
+    // wide would pass it differently with and without the wider registers).
+    const Double4 y = (quad.b0 * x + quad.b1 * quad.x1 + quad.b2 * quad.x2 - quad.a2 * quad.y2) -
+                      quad.a1 * quad.y1;
+    quad.x2 = quad.x1;
+    quad.x1 = x;
+    quad.y2 = quad.y1;
+    quad.y1 = y;
+    shelved[oldest] = Double2{y[0], y[1]};
+    oldest = (oldest + 1) % kLag;
+    const Double2 weighted = {y[2], y[3]};
     sum += weighted * weighted;
     if (++inStep == step) {
       first.mSteps.push_back(sum[0] / double(step));
@@ -179,10 +230,21 @@ void ProgrammeLoudness::AddBoth(ProgrammeLoudness& first, const float* a, Progra
       inStep = 0;
     }
   }
-  unpair(shelf, 0, &first.mShelf);
-  unpair(highPass, 0, &first.mHighPass);
-  unpair(shelf, 1, &second.mShelf);
-  unpair(highPass, 1, &second.mHighPass);
+  const auto unpack = [&quad](int lane, KWeightingSection* section) {
+    section->x1 = quad.x1[lane];
+    section->x2 = quad.x2[lane];
+    section->y1 = quad.y1[lane];
+    section->y2 = quad.y2[lane];
+  };
+  unpack(0, &first.mShelf);
+  unpack(1, &second.mShelf);
+  unpack(2, &first.mHighPass);
+  unpack(3, &second.mHighPass);
+  for (size_t k = 0; k < kLag; ++k) {
+    first.mShelved[k] = shelved[k][0];
+    second.mShelved[k] = shelved[k][1];
+  }
+  first.mShelvedFirst = second.mShelvedFirst = oldest;
   first.mSum = sum[0];
   second.mSum = sum[1];
   first.mInStep = second.mInStep = inStep;
@@ -193,7 +255,7 @@ void ProgrammeLoudness::AddBoth(ProgrammeLoudness& first, const float* a, Progra
 }
 
 double ProgrammeLoudness::Integrated() const {
-  const std::vector<double> blocks = Windows(mSteps, 4);
+  const std::vector<double> blocks = Windows(AllSteps(), 4);
   const double absoluteGate = MeanSquareOf(-70.0);
   const double gatedMean = MeanAbove(blocks, absoluteGate);
   if (gatedMean == 0.0) return kSilent;
@@ -205,7 +267,7 @@ double ProgrammeLoudness::Integrated() const {
 double ProgrammeLoudness::Range() const {
   // Short-term windows every ten steps, so consecutive ones overlap by two thirds.
   std::vector<double> windows;
-  const std::vector<double> all = Windows(mSteps, 30);
+  const std::vector<double> all = Windows(AllSteps(), 30);
   for (size_t i = 0; i < all.size(); i += 10) windows.push_back(all[i]);
   const double absoluteGate = MeanSquareOf(-70.0);
   const double gatedMean = MeanAbove(windows, absoluteGate);

@@ -38,7 +38,8 @@ class ProgrammeLoudness {
   void Add(const float* samples, size_t count);
   /**
    * first.Add(a, count) and second.Add(b, count) in one pass, the same to the bit and faster: the
-   * two programmes' filters run side by side. Both measure at the same rate. Given aSquares and
+   * two programmes' filters run side by side, each high-pass a few samples behind its shelf, so
+   * the four recurrences run at once. Both measure at the same rate. Given aSquares and
    * bSquares, the squares of a's and of b's samples are also added to them, one by one in order,
    * in the same pass (for a level measured beside the loudness).
    */
@@ -64,10 +65,24 @@ class ProgrammeLoudness {
   static double Range(const std::vector<float>& samples, int rate);
 
  private:
+  /** Samples the high-pass of AddBoth runs behind the shelf (a power of two). */
+  static constexpr size_t kLag = 16;
+
+  /** Takes the next shelf output through the high-pass into the steps. */
+  void AddShelved(double shelved);
+  /** Takes the shelved samples waiting for the high-pass through it. */
+  void Flush();
+  /** mSteps, and the steps the shelved samples complete. */
+  std::vector<double> AllSteps() const;
+
   KWeightingSection mShelf;
   KWeightingSection mHighPass;
   size_t mStep = 0;  // samples in a 100 ms step
   double mSum = 0.0;
-  size_t mInStep = 0;
+  size_t mInStep = 0;  // samples through the high-pass in the current step
   std::vector<double> mSteps;  // K-weighted mean square of every complete step
+  // Shelf outputs not yet through the high-pass, oldest at mShelvedFirst.
+  double mShelved[kLag] = {};
+  size_t mShelvedFirst = 0;
+  size_t mShelvedCount = 0;
 };

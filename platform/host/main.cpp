@@ -7,8 +7,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <deque>
 #include <exception>
 #include <filesystem>
+#include <memory>
 #include <new>
 #include <string>
 #include <system_error>
@@ -16,6 +18,7 @@
 
 #include "AppliedGain.h"
 #include "AudioFile.h"
+#include "BlockQueue.h"
 #include "CEffectGroup.h"
 #include "CEffectProcessRTAS.h"
 #include "DemoProgramme.h"
@@ -28,6 +31,7 @@
 #include "ProgrammeLoudness.h"
 #include "ReplacingFile.h"
 #include "RideProgress.h"
+#include "StageThread.h"
 #include "TruePeak.h"
 
 namespace {
@@ -35,9 +39,16 @@ namespace {
 constexpr int kDemoSampleRate = 48000;
 // Frames read from the input at a time: large enough that the file reads cost little, small
 // enough that the memory a ride needs does not depend on the file.
-constexpr size_t kReadFrames = 65536;
-// Blocks read between two nudges to the disk to write what the output holds so far.
+constexpr size_t kReadFrames = 32768;
+// Blocks written between two nudges to the disk to write what the output holds so far.
 constexpr int kWritebackBlocks = 8;
+// The blocks each side of the ride starts with (the input's, read, ridden and measured; the
+// output's, ridden, written and measured), and the blocks a waiting stage is woken for: the
+// reader may run this many ahead of the plug-in, the plug-in this many ahead of the writer. Each
+// side has three queues and three stages (see BlockQueue).
+constexpr size_t kBlocksInFlight = 16;
+constexpr size_t kBlocksInBatch = 4;
+static_assert(kBlocksInFlight > 3 * (kBlocksInBatch - 1) + 3);
 
 #if defined(__SANITIZE_ADDRESS__)
 // fontconfig, which the plug-in's text drawing loads, loses a few hundred bytes while parsing its
@@ -163,46 +174,27 @@ void WarnAboutIdleSettings(const TakenSettings& taken, const std::vector<ParamSe
          " and RangeMax=" + Number(taken.mRangeMax) + " dB");
 }
 
-// The input samples still waiting for the output made from them (the plug-in's latency and the
-// block being gathered), so the applied gain compares aligned samples.
-class PendingInput {
- public:
-  void Push(const float* samples, size_t count) {
-    if (mAt > 0 && mAt >= mSamples.size() / 2) {
-      mSamples.erase(mSamples.begin(), mSamples.begin() + long(mAt));
-      mAt = 0;
-    }
-    mSamples.insert(mSamples.end(), samples, samples + count);
-  }
-  const float* Take(size_t count) {
-    const float* front = mSamples.data() + mAt;
-    mAt += count;
-    return front;
-  }
-
- private:
-  std::vector<float> mSamples;
-  size_t mAt = 0;
-};
-
-// Everything the ride's output goes through: the file, the measurements of the output and of the
-// input it was made from (measured here, where the two are aligned).
+// Everything the ride's output goes through: the file and the true peak on the writer's thread,
+// the loudness of the output and of the input it was made from and the gain between them on the
+// measuring thread (measured there, where the two are aligned).
 struct OutputStage {
   explicit OutputStage(int rate) : mInputLoudness(rate), mLoudness(rate), mGain(rate) {}
 
   AudioFileWriter mWriter;
+  TruePeak mPeak;
+  std::string mError;  // the first write failure; later output is dropped
   ProgrammeLoudness mInputLoudness;
   ProgrammeLoudness mLoudness;
-  TruePeak mPeak;
   AppliedGain mGain;
-  PendingInput mPending;
-  std::string mError;  // the first write failure; later output is dropped
 
-  void Take(const float* samples, size_t count) {
-    const float* input = mPending.Take(count);
-    if (!mError.empty()) return;
-    if (!mWriter.Write(samples, count, &mError)) return;
+  // False once a write failed. [the writer's thread]
+  bool Write(const float* samples, size_t count) {
+    if (!mError.empty() || !mWriter.Write(samples, count, &mError)) return false;
     mPeak.Add(samples, count);
+    return true;
+  }
+  // samples: the output; input: the input samples they were made from. [the measuring thread]
+  void Measure(const float* samples, const float* input, size_t count) {
     // The applied gain's sums in the loudness filters' pass, window by window.
     while (count > 0) {
       const size_t run = std::min(count, mGain.Room());
@@ -239,37 +231,198 @@ bool OpenInputs(const Job& job, Inputs* inputs, std::string* error) {
 struct RideTotals {
   int64_t mFrames = 0;
   RideOutcome mOutcome;
+  // The ride took the inputs to their end (or to a read error), not stopped by a failed write.
+  bool mInputsEnded = false;
 };
 
-// Reads the inputs block by block and rides them through instance into output, until the input
-// ends or the output fails.
-RideTotals RideInputs(HostedInstance& instance, Inputs& inputs, OutputStage& output,
-                      const ReplacingFile& outputFile, RideProgress& progress) {
-  std::vector<float> mainBlock(kReadFrames), sideBlock(kReadFrames, 0.0f);
-  const RideSink sink = [&output](const float* samples, size_t count) {
-    output.Take(samples, count);
-  };
-  RideTotals totals;
-  instance.StartRide(inputs.mHasSideChain);
-  bool sideEnded = !inputs.mHasSideChain;
-  int blocks = 0;
-  while (output.mError.empty()) {
-    const size_t got = inputs.mMain.Read(mainBlock.data(), kReadFrames);
+// A block of the programme as read: its first channel and the side chain's, cut or padded with
+// silence to the programme's length. The samples are left unset until a stage writes them, so
+// blocks never used cost no memory and the others are first touched by the stage that fills them.
+struct InputBlock {
+  std::unique_ptr<float[]> mMain{new float[kReadFrames]};
+  std::unique_ptr<float[]> mSide{new float[kReadFrames]};
+  size_t mFrames = 0;
+};
+
+// A block of the ride's output.
+struct OutputBlock {
+  std::unique_ptr<float[]> mOutput{new float[kReadFrames]};
+  size_t mFrames = 0;
+};
+
+// The blocks of one side of the ride and the queues that send them round its stages. The
+// queues have room for kMaxBlocks, so the round can take more blocks while it runs.
+template <class Block>
+struct BlockRound {
+  // Room enough for a latency of minutes at the highest rate.
+  static constexpr size_t kMaxBlocks = 4096;
+
+  BlockRound(size_t count, size_t batch, size_t secondBatch)
+      : mEmpty(kMaxBlocks, batch), mFirst(kMaxBlocks, batch), mSecond(kMaxBlocks, secondBatch) {
+    for (size_t i = 0; i < count; ++i) Add();
+  }
+  /** One more block, empty, to the stage that fills them. [the thread that made the round] */
+  void Add() {
+    if (mBlocks.size() == kMaxBlocks) return;
+    mBlocks.push_back(std::make_unique<Block>());
+    mEmpty.Push(mBlocks.back().get());
+  }
+  size_t Count() const { return mBlocks.size(); }
+  void Cancel() {
+    mEmpty.Cancel();
+    mFirst.Cancel();
+    mSecond.Cancel();
+  }
+
+  std::vector<std::unique_ptr<Block>> mBlocks;
+  BlockQueue<Block> mEmpty;   // back to the stage that fills them
+  BlockQueue<Block> mFirst;   // filled, to the next stage
+  BlockQueue<Block> mSecond;  // on to the stage after that
+};
+
+// The reader's stage: the inputs block by block, until they end or a read fails (the reader
+// then says why).
+void ReadInputs(Inputs& inputs, BlockRound<InputBlock>& round) {
+  bool sideEnded = false;
+  while (InputBlock* block = round.mEmpty.Pop()) {
+    const size_t got = inputs.mMain.Read(block->mMain.get(), kReadFrames);
     if (got == 0) break;
-    // The side chain is cut or padded with silence to the input's length.
-    const size_t sideGot = sideEnded ? 0 : inputs.mSide.Read(sideBlock.data(), got);
-    if (sideGot < got) {
-      sideEnded = true;
-      std::fill(sideBlock.begin() + long(sideGot), sideBlock.begin() + long(got), 0.0f);
+    if (inputs.mHasSideChain) {
+      const size_t sideGot = sideEnded ? 0 : inputs.mSide.Read(block->mSide.get(), got);
+      if (sideGot < got) {
+        sideEnded = true;
+        std::fill(block->mSide.get() + sideGot, block->mSide.get() + got, 0.0f);
+      }
     }
-    output.mPending.Push(mainBlock.data(), got);
-    instance.RideFrames(mainBlock.data(), inputs.mHasSideChain ? sideBlock.data() : nullptr, got,
-                        sink);
-    totals.mFrames += static_cast<int64_t>(got);
-    progress.Update(totals.mFrames);
+    block->mFrames = got;
+    round.mFirst.Push(block);
+  }
+  round.mFirst.Close();
+}
+
+// The writer's stage: every block written, in order, and passed on to be measured; a failed
+// write stops the ride (stop).
+void WriteOutput(BlockRound<OutputBlock>& round, OutputStage& output,
+                 const ReplacingFile& outputFile, const std::function<void()>& stop) {
+  int blocks = 0;
+  while (OutputBlock* block = round.mFirst.Pop()) {
+    if (!output.Write(block->mOutput.get(), block->mFrames)) {
+      stop();
+      return;
+    }
+    round.mSecond.Push(block);
     if (++blocks % kWritebackBlocks == 0) outputFile.StartWriteback();
   }
+  round.mSecond.Close();
+}
+
+// The measuring stage: every block written measured against the input blocks it was made from,
+// in order (the output is as long as the input and aligned with it), and every block given back
+// to be filled once measured.
+void MeasureOutput(BlockRound<InputBlock>& read, BlockRound<OutputBlock>& ridden,
+                   OutputStage& output) {
+  InputBlock* input = nullptr;
+  size_t inputAt = 0;  // the first of input's frames not yet measured
+  while (OutputBlock* block = ridden.mSecond.Pop()) {
+    const float* samples = block->mOutput.get();
+    for (size_t count = block->mFrames; count > 0;) {
+      if (input && inputAt == input->mFrames) {
+        read.mEmpty.Push(input);
+        input = nullptr;
+      }
+      if (!input) {
+        input = read.mSecond.Pop();
+        inputAt = 0;
+        if (!input) return;  // stopped
+      }
+      const size_t run = std::min(count, input->mFrames - inputAt);
+      output.Measure(samples, input->mMain.get() + inputAt, run);
+      samples += run;
+      inputAt += run;
+      count -= run;
+    }
+    ridden.mEmpty.Push(block);
+  }
+  if (input) read.mEmpty.Push(input);
+}
+
+// Rides the inputs block by block through instance into output, until the input ends or the
+// output fails. Reading, writing and measuring run on threads of their own beside the plug-in,
+// a few blocks ahead and behind, so the plug-in's thread does little else; every stage takes the
+// blocks in order, so the output and the figures are those of one thread doing it all.
+RideTotals RideInputs(HostedInstance& instance, Inputs& inputs, OutputStage& output,
+                      const ReplacingFile& outputFile, RideProgress& progress) {
+  // The measurer is woken for each input block: it waits for one only when it has caught up with
+  // the plug-in, and then for the block the plug-in is about to pass on.
+  BlockRound<InputBlock> read(kBlocksInFlight, kBlocksInBatch, 1);
+  BlockRound<OutputBlock> ridden(kBlocksInFlight, kBlocksInBatch, kBlocksInBatch);
+  const std::function<void()> stop = [&read, &ridden] {
+    read.Cancel();
+    ridden.Cancel();
+  };
+  OutputBlock* gathering = nullptr;
+  uint64_t framesSent = 0;  // output frames passed on to the writer
+  const RideSink sink = [&](const float* samples, size_t count) {
+    while (count > 0) {
+      if (!gathering) {
+        gathering = ridden.mEmpty.Pop();
+        if (!gathering) return;  // the writer stopped: the output is dropped
+        gathering->mFrames = 0;
+      }
+      const size_t at = gathering->mFrames;
+      const size_t run = std::min(count, kReadFrames - at);
+      std::copy(samples, samples + run, gathering->mOutput.get() + at);
+      gathering->mFrames += run;
+      samples += run;
+      count -= run;
+      if (gathering->mFrames == kReadFrames) {
+        ridden.mFirst.Push(gathering);
+        framesSent += kReadFrames;
+        gathering = nullptr;
+      }
+    }
+  };
+
+  StageThread reader([&inputs, &read] { ReadInputs(inputs, read); }, stop);
+  StageThread writer([&ridden, &output, &outputFile, &stop] {
+    WriteOutput(ridden, output, outputFile, stop);
+  }, stop);
+  StageThread measurer([&read, &ridden, &output] { MeasureOutput(read, ridden, output); }, stop);
+  RideTotals totals;
+  // The input blocks are passed on to the measurer before they are ridden (the plug-in is done
+  // reading a block before any output made from its last frame exists, so the measurer never
+  // gives one back early). Where they end: a block waits at the measurer until the output made
+  // from it has gone on to the writer and, past the writer's and the measurer's batches, needs
+  // no more riding to reach the measurer; those that still need the plug-in to ride further, as
+  // many as its latency makes them, are not there for the reader to fill, so the round takes
+  // more blocks when they would leave too few for the reader and the plug-in to go on.
+  std::deque<uint64_t> waitingEnds;
+  const uint64_t inBatches = 2 * (kBlocksInBatch - 1) * kReadFrames;
+  instance.StartRide(inputs.mHasSideChain);
+  while (true) {
+    const uint64_t through = framesSent > inBatches ? framesSent - inBatches : 0;
+    while (!waitingEnds.empty() && waitingEnds.front() <= through) waitingEnds.pop_front();
+    while (waitingEnds.size() + 2 * (kBlocksInBatch - 1) + 3 > read.Count() &&
+           read.Count() < read.kMaxBlocks)
+      read.Add();
+    InputBlock* block = read.mFirst.Pop();
+    if (!block) break;
+    totals.mFrames += static_cast<int64_t>(block->mFrames);
+    waitingEnds.push_back(static_cast<uint64_t>(totals.mFrames));
+    read.mSecond.Push(block);
+    instance.RideFrames(block->mMain.get(), inputs.mHasSideChain ? block->mSide.get() : nullptr,
+                        block->mFrames, sink);
+    progress.Update(totals.mFrames);
+  }
+  totals.mInputsEnded = read.mFirst.Drained();
+  read.mSecond.Close();
   totals.mOutcome = instance.FinishRide(sink);
+  if (gathering) ridden.mFirst.Push(gathering);
+  ridden.mFirst.Close();
+  writer.Join();
+  measurer.Join();
+  read.Cancel();  // a reader stopped by the writer may still be waiting for an empty block
+  reader.Join();
   progress.Finish();
   return totals;
 }
@@ -350,8 +503,9 @@ int RideWith(PlugInBundle& bundle, const HostOptions& options, const Job& job, I
   RideProgress progress(stderr, !options.mQuiet && ::isatty(STDERR_FILENO) == 1,
                         inputs.mMain.Frames(), rate);
   const RideTotals totals = RideInputs(instance, inputs, output, outputFile, progress);
-  if (!inputs.mMain.Error().empty()) return Fail(inputs.mMain.Error());
-  if (!inputs.mSide.Error().empty()) return Fail(inputs.mSide.Error());
+  // A read error counts once the ride reached it; the reader may have read past a failed write.
+  if (totals.mInputsEnded && !inputs.mMain.Error().empty()) return Fail(inputs.mMain.Error());
+  if (totals.mInputsEnded && !inputs.mSide.Error().empty()) return Fail(inputs.mSide.Error());
   if (!output.mError.empty()) return Fail(output.mError);
   if (!output.mWriter.Close(&error) || !outputFile.Commit(&error)) return Fail(error);
   PrintSummary(report, inputs, output, totals);
@@ -417,6 +571,12 @@ int main(int argc, char** argv) {
     return Run(std::vector<std::string>(argv + 1, argv + argc));
   } catch (const std::bad_alloc&) {
     return Fail("out of memory", HostOptions::kExitInternal);
+  } catch (const std::system_error& failure) {
+    // A thread of the ride that could not be started: short of memory for its stack.
+    if (failure.code() == std::errc::resource_unavailable_try_again)
+      return Fail("out of memory (a thread of the ride could not start)",
+                  HostOptions::kExitInternal);
+    return Fail(std::string("internal error: ") + failure.what(), HostOptions::kExitInternal);
   } catch (const std::exception& failure) {
     return Fail(std::string("internal error: ") + failure.what(), HostOptions::kExitInternal);
   } catch (...) {

@@ -3,6 +3,8 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <iterator>
+#include <limits>
 #include <vector>
 
 #include "FakeHostPlug.h"
@@ -167,6 +169,33 @@ TEST(ChannelRender, FloatSamplesSurviveTheRoundTrip) {
   const std::vector<float> output = RunBlock(plug, samples, false);
   ASSERT_EQ(output.size(), samples.size());
   EXPECT_EQ(std::memcmp(output.data(), samples.data(), samples.size() * sizeof(float)), 0);
+}
+
+TEST(ChannelRender, OutputsBeyondTheFloatRangeAreLimitedAndNonFiniteOnesPass) {
+  FixturePlug plug;
+  plug.SetUpLikeHostAdapter(64);
+  plug.mGainFactor = 4.0;
+  const float kNaN = std::numeric_limits<float>::quiet_NaN();
+  // Input, and the output at four times the input.
+  const struct {
+    float input;
+    float output;
+  } cases[] = {
+      {FLT_MAX, FLT_MAX},       {-FLT_MAX, -FLT_MAX},       {FLT_MAX / 4.0f, FLT_MAX},
+      {1e30f, 4e30f},           {INFINITY, INFINITY},       {-INFINITY, -INFINITY},
+      {kNaN, kNaN},             {-0.0f, -0.0f},             {FLT_TRUE_MIN, 4 * FLT_TRUE_MIN},
+      {1.0f / 3.0f, 4.0f / 3.0f}, {-1e38f, -FLT_MAX},
+  };
+  // Every case at every place in a block, whole groups of four and the rest alike.
+  std::vector<float> input(47);
+  for (size_t s = 0; s < input.size(); ++s) input[s] = cases[s % std::size(cases)].input;
+  const std::vector<float> output = RunBlock(plug, input, false);
+  ASSERT_EQ(output.size(), input.size());
+  for (size_t s = 0; s < input.size(); ++s) {
+    const float expected = cases[s % std::size(cases)].output;
+    EXPECT_EQ(std::memcmp(&output[s], &expected, sizeof expected), 0)
+        << "sample " << s << ": " << input[s] << " gave " << output[s];
+  }
 }
 
 TEST(ChannelRender, OversizedHostBlockIsRenderedInPartsWithinBounds) {

@@ -167,15 +167,29 @@ TEST_F(HostEndToEndTest, RidesAFileTowardTheTargetInTheInputsFormat) {
 }
 
 TEST_F(HostEndToEndTest, CompensatesTheLatencyItReports) {
-  const int rate = 48000;
-  const std::vector<float> speech = DemoProgramme::Speech(rate, 3.0);
-  WriteWav("speech.wav", speech, rate);
-  // AB: the programme passes at unity gain, only delayed by the look-ahead.
-  const HostRun run = Host("'" + Path("speech.wav") + "' -o '" + Path("ridden.wav") +
-                           "' --set AB=on --set PreDelay=50 --block 300");
-  ASSERT_EQ(run.status, 0) << run.out << run.err;
-  EXPECT_NE(run.out.find("(50.0 ms), compensated"), std::string::npos) << run.out;
-  EXPECT_EQ(ReadWav("ridden.wav").mSamples, speech);
+  // The longest look-ahead at the highest rate spans dozens of the host's read blocks, and the
+  // host measures the gain on its own threads against input it has long passed on.
+  const struct {
+    int rate;
+    int preDelayMs;
+    int block;
+    const char* latency;
+  } cases[] = {{48000, 50, 300, "(50.0 ms), compensated"},
+               {384000, 3000, 4096, "1152000 samples (3000.0 ms), compensated"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.latency);
+    const std::vector<float> speech = DemoProgramme::Speech(c.rate, 4.0);
+    WriteWav("speech.wav", speech, c.rate);
+    // AB: the programme passes at unity gain, only delayed by the look-ahead.
+    const HostRun run = Host("'" + Path("speech.wav") + "' -o '" + Path("ridden.wav") +
+                             "' --set AB=on --set PreDelay=" + std::to_string(c.preDelayMs) +
+                             " --block " + std::to_string(c.block));
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find(c.latency), std::string::npos) << run.out;
+    // Input and output compared sample for sample: exactly no gain.
+    EXPECT_NE(run.out.find("gain applied     +0.0 to +0.0 dB"), std::string::npos) << run.out;
+    EXPECT_EQ(ReadWav("ridden.wav").mSamples, speech);
+  }
 }
 
 TEST_F(HostEndToEndTest, RidesWithTheTransportPlaying) {

@@ -86,6 +86,32 @@ TEST(ProgrammeLoudnessTest, TwoProgrammesMeasuredTogetherGiveWhatEachGivesAlone)
   EXPECT_EQ(second.Range(), ProgrammeLoudness::Range(tone, 44100));
 }
 
+TEST(ProgrammeLoudnessTest, MeasuredTogetherInAnyPiecesThenAloneGivesWhatAloneGives) {
+  const std::vector<float> speech = DemoProgramme::Speech(8000, 8.0);
+  const std::vector<float> tone = Tone(8.0, 440.0, 0.3, 8000);
+  // Pieces shorter than the high-passes' lag behind the shelves, about as long, and far longer;
+  // the last second is added to each alone, after the samples measured together.
+  const size_t together = speech.size() - 8000;
+  for (size_t piece : {size_t{1}, size_t{5}, size_t{17}, size_t{4001}}) {
+    SCOPED_TRACE(testing::Message() << "pieces of " << piece);
+    ProgrammeLoudness first(8000), second(8000);
+    for (size_t at = 0; at < together; at += piece) {
+      const size_t count = std::min(piece, together - at);
+      ProgrammeLoudness::AddBoth(first, speech.data() + at, second, tone.data() + at, count);
+    }
+    // The samples still waiting for the high-pass count, and wait on.
+    const double bothSoFar = first.Integrated();
+    first.Add(speech.data() + together, speech.size() - together);
+    second.Add(tone.data() + together, tone.size() - together);
+    EXPECT_EQ(bothSoFar,
+              ProgrammeLoudness::Integrated({speech.begin(), speech.begin() + long(together)}, 8000));
+    EXPECT_EQ(first.Integrated(), ProgrammeLoudness::Integrated(speech, 8000));
+    EXPECT_EQ(first.Range(), ProgrammeLoudness::Range(speech, 8000));
+    EXPECT_EQ(second.Integrated(), ProgrammeLoudness::Integrated(tone, 8000));
+    EXPECT_EQ(second.Range(), ProgrammeLoudness::Range(tone, 8000));
+  }
+}
+
 double TruePeakOf(const std::vector<float>& samples, size_t piece = 4096) {
   TruePeak peak;
   for (size_t at = 0; at < samples.size(); at += piece)
