@@ -501,6 +501,9 @@ struct SureRide {
   }
 };
 
+// Silence for lanes that run only beside others; as long as a chunk.
+alignas(16) constexpr double kSilence[64] = {};
+
 // Per-block decisions of the loop.
 struct BlockPlan {
   bool mainMono;          // mL == mR
@@ -607,6 +610,7 @@ void RideKernel(RideBlock& b, RideProcessor& r) {
   // sees its own operations in sample order, so the results are those of one pass per sample;
   // split, each pass's chains overlap from sample to sample instead of waiting on each other.
   constexpr int kChunk = 64;
+  static_assert(std::size(kSilence) >= kChunk);
   double eChunk[kChunk];     // the main input, non-finite samples as 0.0
   double gateMs[kChunk];     // the gate meter's mean square after each sample
   double mainMs[kChunk];     // the main meter's, where the gate meter is another
@@ -749,6 +753,7 @@ void RideKernel(RideBlock& b, RideProcessor& r) {
       detectorDelayR.ProcessBlock(previousR, previousR, previous);
     }
     const int both = std::min(n, previous);
+    int detectTail = both, outputTail = both;  // where the unpaired passes below start
     if constexpr (kSimple && kMetered) {
       // The main meter of this chunk and the output meter of the one before in the two lanes of
       // one register: both mono, K-weighted and unhalved, each lane its own meter's arithmetic.
@@ -864,12 +869,35 @@ void RideKernel(RideBlock& b, RideProcessor& r) {
         // four in one register where the processor has AVX.
         if (!kFiltered && useAvx) {
           lanes.Store(mainMeter, outputMeter);
-          const FourMeterChunk c{mainIn + start, sideIn + start, metered[0], gainVolume, previousL,
-                                 eChunk, gateMs, mainMs, sideMs, dl, both, plan.noiseSource,
-                                 gateSource};
-          DetectFourMeters<kMode == kModeInternal>(c, mainMeter, outputMeter, sideMeter,
-                                                   delayedMeter, noiseMeter);
-          std::copy_n(dl, both, dr);
+          if (both == 0 && n > 0) {
+            // The first chunk has no output and delayed meters of a chunk before to pair with:
+            // their lanes take silence into copies of their states, which are dropped.
+            LoopMeter outputCopy = outputMeter, delayedCopy = delayedMeter;
+            const FourMeterChunk c{mainIn + start, sideIn + start, kSilence, kSilence, kSilence,
+                                   eChunk, gateMs, mainMs, sideMs, dl, n, plan.noiseSource,
+                                   gateSource};
+            DetectFourMeters<kMode == kModeInternal>(c, mainMeter, outputCopy, sideMeter,
+                                                     delayedCopy, noiseMeter);
+            std::copy_n(dl, n, dr);
+            detectTail = n;
+          } else if (n == 0 && previous > 0) {
+            // Nor has the last chunk's output meter a detector after it: likewise the detector
+            // lanes, whose per-sample results nothing reads.
+            LoopMeter mainCopy = mainMeter, sideCopy = sideMeter, noiseCopy = noiseMeter;
+            const FourMeterChunk c{kSilence, kSilence, metered[0], gainVolume, previousL, eChunk,
+                                   gateMs, mainMs, sideMs, dl, previous, plan.noiseSource,
+                                   gateSource};
+            DetectFourMeters<kMode == kModeInternal>(c, mainCopy, outputMeter, sideCopy,
+                                                     delayedMeter, noiseCopy);
+            outputTail = previous;
+          } else {
+            const FourMeterChunk c{mainIn + start, sideIn + start, metered[0], gainVolume,
+                                   previousL, eChunk, gateMs, mainMs, sideMs, dl, both,
+                                   plan.noiseSource, gateSource};
+            DetectFourMeters<kMode == kModeInternal>(c, mainMeter, outputMeter, sideMeter,
+                                                     delayedMeter, noiseMeter);
+            std::copy_n(dl, both, dr);
+          }
           lanes.Load(mainMeter, outputMeter);
         } else {
         MeterLanes sideLanes;
@@ -904,8 +932,8 @@ void RideKernel(RideBlock& b, RideProcessor& r) {
         meterOutput(k, previousL, previousR);
       }
     }
-    for (int k = both; k < n; ++k) detect(k, start + k, dl, dr);
-    for (int k = both; k < previous; ++k) meterOutput(k, previousL, previousR);
+    for (int k = detectTail; k < n; ++k) detect(k, start + k, dl, dr);
+    for (int k = outputTail; k < previous; ++k) meterOutput(k, previousL, previousR);
     if (n == 0) break;
 
     // Gate and wanted gain: the levels' logarithms, independent from sample to sample.
