@@ -740,6 +740,7 @@ void RideKernel(RideBlock& b, RideProcessor& r) {
   };
 
   int previous = 0;  // samples of the chunk before, whose output meters are still to run
+  LoopMeter spare[3]{};  // states for lanes that run only beside others
   for (int start = 0, chunk = 0;; start += kChunk, chunk = 1 - chunk) {
     const int n = std::max(0, std::min(kChunk, frames - start));
     double* const dl = detectorL[chunk];
@@ -759,6 +760,17 @@ void RideKernel(RideBlock& b, RideProcessor& r) {
       // one register: both mono, K-weighted and unhalved, each lane its own meter's arithmetic.
       MeterLanes lanes;
       lanes.Load(mainMeter, outputMeter);
+      // The shipped meter settings once the main signal is known: the main meter beside the
+      // output meter, the noise meter on the main power (the side and delayed meters are copies).
+      const auto meterShipped = [&](int k, double mainSignal, double outputIn)
+                                    __attribute__((always_inline)) {
+        const __m128d power = lanes.MonoPower(_mm_set_pd(outputIn, mainSignal));
+        lanes.Integrate(power);
+        noiseMeter.Integrate(_mm_cvtsd_f64(power));
+        const double mainMsNow = _mm_cvtsd_f64(lanes.ms);
+        gateMs[k] = gateSource == 2 ? noiseMeter.ms : mainMsNow;
+        mainMs[k] = mainMsNow;
+      };
       if (kFiltered && plainBand) {
         // And the main detector's sections of this chunk beside the output meter's sections of
         // the one before.
@@ -773,12 +785,7 @@ void RideKernel(RideBlock& b, RideProcessor& r) {
             const __m128d band =
                 lowPass.Process(highPass.Process(_mm_set_pd(metered[0][k], e)));
             const double outputIn = _mm_cvtsd_f64(_mm_unpackhi_pd(band, band)) * gainVolume[k];
-            const __m128d power = lanes.MonoPower(_mm_set_pd(outputIn, _mm_cvtsd_f64(band)));
-            lanes.Integrate(power);
-            noiseMeter.Integrate(_mm_cvtsd_f64(power));
-            const double mainMsNow = _mm_cvtsd_f64(lanes.ms);
-            gateMs[k] = gateSource == 2 ? noiseMeter.ms : mainMsNow;
-            mainMs[k] = mainMsNow;
+            meterShipped(k, _mm_cvtsd_f64(band), outputIn);
           }
         } else {
           for (int k = 0; k < both; ++k) {
@@ -847,13 +854,7 @@ void RideKernel(RideBlock& b, RideProcessor& r) {
         for (int k = 0; k < both; ++k) {
           const double e = FiniteOrZero(mainIn[start + k]);
           eChunk[k] = e;
-          const double outputIn = metered[0][k] * gainVolume[k];
-          const __m128d power = lanes.MonoPower(_mm_set_pd(outputIn, e));
-          lanes.Integrate(power);
-          noiseMeter.Integrate(_mm_cvtsd_f64(power));
-          const double mainMsNow = _mm_cvtsd_f64(lanes.ms);
-          gateMs[k] = gateSource == 2 ? noiseMeter.ms : mainMsNow;
-          mainMs[k] = mainMsNow;
+          meterShipped(k, e, metered[0][k] * gainVolume[k]);
         }
       } else if (plan.sideMeterIsMain || plan.delayedCopyOf != 0) {
         for (int k = 0; k < both; ++k) {
@@ -869,60 +870,60 @@ void RideKernel(RideBlock& b, RideProcessor& r) {
         // four in one register where the processor has AVX.
         if (!kFiltered && useAvx) {
           lanes.Store(mainMeter, outputMeter);
-          if (both == 0 && n > 0) {
-            // The first chunk has no output and delayed meters of a chunk before to pair with:
-            // their lanes take silence into copies of their states, which are dropped.
-            LoopMeter outputCopy = outputMeter, delayedCopy = delayedMeter;
-            const FourMeterChunk c{mainIn + start, sideIn + start, kSilence, kSilence, kSilence,
-                                   eChunk, gateMs, mainMs, sideMs, dl, n, plan.noiseSource,
-                                   gateSource};
-            DetectFourMeters<kMode == kModeInternal>(c, mainMeter, outputCopy, sideMeter,
-                                                     delayedCopy, noiseMeter);
-            std::copy_n(dl, n, dr);
-            detectTail = n;
-          } else if (n == 0 && previous > 0) {
-            // Nor has the last chunk's output meter a detector after it: likewise the detector
-            // lanes, whose per-sample results nothing reads.
-            LoopMeter mainCopy = mainMeter, sideCopy = sideMeter, noiseCopy = noiseMeter;
-            const FourMeterChunk c{kSilence, kSilence, metered[0], gainVolume, previousL, eChunk,
-                                   gateMs, mainMs, sideMs, dl, previous, plan.noiseSource,
-                                   gateSource};
-            DetectFourMeters<kMode == kModeInternal>(c, mainCopy, outputMeter, sideCopy,
-                                                     delayedMeter, noiseCopy);
-            outputTail = previous;
-          } else {
-            const FourMeterChunk c{mainIn + start, sideIn + start, metered[0], gainVolume,
-                                   previousL, eChunk, gateMs, mainMs, sideMs, dl, both,
-                                   plan.noiseSource, gateSource};
-            DetectFourMeters<kMode == kModeInternal>(c, mainMeter, outputMeter, sideMeter,
-                                                     delayedMeter, noiseMeter);
-            std::copy_n(dl, both, dr);
+          // The first chunk has no output and delayed meters of a chunk before to pair with, nor
+          // the last chunk's output meter a detector after it: the missing lanes take silence
+          // into spare copies of their meters' states, which are dropped, and nothing reads their
+          // per-sample results.
+          const bool leadIn = both == 0 && n > 0;
+          const bool leadOut = n == 0 && previous > 0;
+          if (leadIn) {
+            spare[0] = outputMeter;
+            spare[1] = delayedMeter;
+          } else if (leadOut) {
+            spare[0] = mainMeter;
+            spare[1] = sideMeter;
+            spare[2] = noiseMeter;
           }
+          const int count = leadIn ? n : leadOut ? previous : both;
+          const FourMeterChunk c{leadOut ? kSilence : mainIn + start,
+                                 leadOut ? kSilence : sideIn + start,
+                                 leadIn ? kSilence : metered[0],
+                                 leadIn ? kSilence : gainVolume,
+                                 leadIn ? kSilence : previousL,
+                                 eChunk, gateMs, mainMs, sideMs, dl, count, plan.noiseSource,
+                                 gateSource};
+          DetectFourMeters<kMode == kModeInternal>(
+              c, leadOut ? spare[0] : mainMeter, leadIn ? spare[0] : outputMeter,
+              leadOut ? spare[1] : sideMeter, leadIn ? spare[1] : delayedMeter,
+              leadOut ? spare[2] : noiseMeter);
+          std::copy_n(dl, count, dr);
+          if (leadIn) detectTail = n;
+          if (leadOut) outputTail = previous;
           lanes.Load(mainMeter, outputMeter);
         } else {
-        MeterLanes sideLanes;
-        sideLanes.Load(sideMeter, delayedMeter);
-        for (int k = 0; k < both; ++k) {
-          const Signals g = signalsAt(k, start + k);
-          const double outputIn = outputSignals(k).first;
-          const __m128d power = lanes.MonoPower(_mm_set_pd(outputIn, g.mL));
-          lanes.Integrate(power);
-          const double delayedIn = previousL[k];  // previousR[k] is the same: mono
-          const double sideInput = kMode == kModeInternal ? g.mL : g.sL;
-          const __m128d sidePower = sideLanes.MonoPower(_mm_set_pd(delayedIn, sideInput));
-          sideLanes.Integrate(sidePower);
+          MeterLanes sideLanes;
+          sideLanes.Load(sideMeter, delayedMeter);
+          for (int k = 0; k < both; ++k) {
+            const Signals g = signalsAt(k, start + k);
+            const double outputIn = outputSignals(k).first;
+            const __m128d power = lanes.MonoPower(_mm_set_pd(outputIn, g.mL));
+            lanes.Integrate(power);
+            const double delayedIn = previousL[k];  // previousR[k] is the same: mono
+            const double sideInput = kMode == kModeInternal ? g.mL : g.sL;
+            const __m128d sidePower = sideLanes.MonoPower(_mm_set_pd(delayedIn, sideInput));
+            sideLanes.Integrate(sidePower);
 
-          const double mainMsNow = _mm_cvtsd_f64(lanes.ms);
-          const double sideMsNow = _mm_cvtsd_f64(sideLanes.ms);
-          noiseMeter.Integrate(plan.noiseSource == 1 ? _mm_cvtsd_f64(power)
-                                                     : _mm_cvtsd_f64(sidePower));
-          gateMs[k] = gateSource == 2 ? noiseMeter.ms : gateSource == 1 ? sideMsNow : mainMsNow;
-          mainMs[k] = mainMsNow;
-          sideMs[k] = sideMsNow;
-          dl[k] = kMode == kModeInternal ? g.mL : g.sL;
-          dr[k] = kMode == kModeInternal ? g.mR : g.sR;
-        }
-        sideLanes.Store(sideMeter, delayedMeter);
+            const double mainMsNow = _mm_cvtsd_f64(lanes.ms);
+            const double sideMsNow = _mm_cvtsd_f64(sideLanes.ms);
+            noiseMeter.Integrate(plan.noiseSource == 1 ? _mm_cvtsd_f64(power)
+                                                       : _mm_cvtsd_f64(sidePower));
+            gateMs[k] = gateSource == 2 ? noiseMeter.ms : gateSource == 1 ? sideMsNow : mainMsNow;
+            mainMs[k] = mainMsNow;
+            sideMs[k] = sideMsNow;
+            dl[k] = kMode == kModeInternal ? g.mL : g.sL;
+            dr[k] = kMode == kModeInternal ? g.mR : g.sR;
+          }
+          sideLanes.Store(sideMeter, delayedMeter);
         }
       }
       lanes.Store(mainMeter, outputMeter);
