@@ -6,7 +6,10 @@
 # writing) and the library's pass-through, and the median CPU time of both over all their threads
 # (the host's reading, writing and measuring run beside the plug-in, so the wall time of a ride
 # hides what they cost). With ffmpeg installed it times ffmpeg's dynaudnorm on the same file in
-# the same run and prints the ratio.
+# the same run and prints the ratio. Every timed run writes a new file (the previous run's output
+# is removed before the clock starts): replacing an existing file costs more where the file
+# system frees the old one's blocks at the rename, so that cost is timed on its own, once, for
+# the ride into the output of the run before.
 #   bench/host_ride.sh [BUILD_DIR]     (DURATION=seconds overrides the 600)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -29,11 +32,15 @@ else
   "$build/bench/host_ride_signal" "$input" "$duration" $rate
 fi
 
-# time_runs COMMAND...: prints "median_wall_seconds peak_mib median_cpu_seconds" of $runs runs;
-# the CPU time is user + system over all of the process's threads.
+# time_runs OUTPUT COMMAND...: prints "median_wall_seconds peak_mib median_cpu_seconds" of $runs
+# runs of COMMAND, which writes OUTPUT; the CPU time is user + system over all of the process's
+# threads. OUTPUT is removed before each run, outside the timing, unless KEEP_OUTPUT=1.
 time_runs() {
+  local output=$1
+  shift
   local times=() cpus=() peak=0 wall memory user system
   for _ in $(seq $runs); do
+    [ "${KEEP_OUTPUT:-0}" = 1 ] || rm -f "$output"
     /usr/bin/time -f "%e %M %U %S" -o "$work/time" "$@" >/dev/null 2>"$work/err" ||
       { cat "$work/err" >&2; exit 1; }
     read -r wall memory user system < <(tail -1 "$work/time")
@@ -52,15 +59,20 @@ if command -v sox >/dev/null; then
 else
   "$build/bench/host_ride_signal" "$work/second.wav" 1 $rate
 fi
-read -r start _ _ < <(time_runs "$host" "$work/second.wav" -o "$work/second-ridden.wav" --quiet \
-  --set "Master Bypass=on")
-read -r ride ride_peak ride_cpu < <(time_runs "$host" "$input" -o "$work/ridden.wav" --quiet)
-read -r bypass bypass_peak bypass_cpu < <(time_runs "$host" "$input" -o "$work/bypassed.wav" \
-  --quiet --set "Master Bypass=on")
+read -r start _ _ < <(time_runs "$work/second-ridden.wav" "$host" "$work/second.wav" \
+  -o "$work/second-ridden.wav" --quiet --set "Master Bypass=on")
+read -r ride ride_peak ride_cpu < <(time_runs "$work/ridden.wav" "$host" "$input" \
+  -o "$work/ridden.wav" --quiet)
+read -r bypass bypass_peak bypass_cpu < <(time_runs "$work/bypassed.wav" "$host" "$input" \
+  -o "$work/bypassed.wav" --quiet --set "Master Bypass=on")
+# The same ride, each run replacing the output of the run before.
+"$host" "$input" -o "$work/ridden.wav" --quiet >/dev/null
+read -r replacing _ _ < <(KEEP_OUTPUT=1 time_runs "$work/ridden.wav" "$host" "$input" \
+  -o "$work/ridden.wav" --quiet)
 
 echo "host_ride: ${duration} s of ${rate} Hz mono float ($generator), median of $runs runs"
 awk -v d="$duration" -v r="$ride" -v rp="$ride_peak" -v b="$bypass" -v bp="$bypass_peak" \
-    -v s="$start" -v rc="$ride_cpu" -v bc="$bypass_cpu" 'BEGIN {
+    -v s="$start" -v rc="$ride_cpu" -v bc="$bypass_cpu" -v o="$replacing" 'BEGIN {
   printf "  malvoren-host ride      %6.2f s  %6.0fx realtime  peak %d MiB\n", r, d / r, rp
   printf "  bypassed (host alone)   %6.2f s  %6.0fx realtime  peak %d MiB  = %.0f %% of the ride\n",
          b, d / b, bp, 100 * b / r
@@ -68,10 +80,12 @@ awk -v d="$duration" -v r="$ride" -v rp="$ride_peak" -v b="$bypass" -v bp="$bypa
          s, 100 * (b - s) / r
   printf "  CPU time (user+system)  ride %.2f s, bypassed %.2f s = %.0f %% of the ride'"'"'s\n",
          rc, bc, 100 * bc / rc
+  printf "  ride replacing its output %+.2f s (%.2f s; every figure above writes a new file)\n",
+         o - r, o
 }'
 if command -v ffmpeg >/dev/null; then
-  read -r ffmpeg_time ffmpeg_peak _ < <(time_runs ffmpeg -v error -y -i "$input" -af dynaudnorm \
-    -c:a pcm_f32le "$work/ffmpeg.wav")
+  read -r ffmpeg_time ffmpeg_peak _ < <(time_runs "$work/ffmpeg.wav" ffmpeg -v error -y \
+    -i "$input" -af dynaudnorm -c:a pcm_f32le "$work/ffmpeg.wav")
   awk -v d="$duration" -v r="$ride" -v f="$ffmpeg_time" -v fp="$ffmpeg_peak" 'BEGIN {
     printf "  ffmpeg dynaudnorm       %6.2f s  %6.0fx realtime  peak %d MiB\n", f, d / f, fp
     printf "  ratio host / ffmpeg     %6.1f\n", r / f
