@@ -17,8 +17,8 @@ inline bool IsFinite(float value) {
   return (std::bit_cast<uint32_t>(value) & 0x7f800000u) != 0x7f800000u;
 }
 
-// The samples among count that are not finite numbers, four at a time: nearly every block has
-// none, and then it is copied as it is.
+// The samples among count that are not finite numbers, four at a time: nearly every block read
+// has none, and is then left as it is.
 size_t CountNonFinite(const float* samples, size_t count) {
   using Uint4 = uint32_t __attribute__((vector_size(16)));
   const Uint4 exponent = {0x7f800000u, 0x7f800000u, 0x7f800000u, 0x7f800000u};
@@ -33,6 +33,21 @@ size_t CountNonFinite(const float* samples, size_t count) {
   size_t total = size_t(found[0]) + found[1] + found[2] + found[3];
   for (; i < count; ++i) total += !IsFinite(samples[i]);
   return total;
+}
+
+// count samples into out, each that is not a finite number as 0, four at a time in one pass.
+void CopyFinite(const float* samples, size_t count, float* out) {
+  using Uint4 = uint32_t __attribute__((vector_size(16)));
+  const Uint4 exponent = {0x7f800000u, 0x7f800000u, 0x7f800000u, 0x7f800000u};
+  size_t i = 0;
+  for (; i + 4 <= count; i += 4) {
+    Uint4 four;
+    std::memcpy(&four, samples + i, sizeof four);
+    // All ones in the lanes whose exponent is not all ones: those keep their bits.
+    four &= reinterpret_cast<Uint4>((four & exponent) != exponent);
+    std::memcpy(out + i, &four, sizeof four);
+  }
+  for (; i < count; ++i) out[i] = IsFinite(samples[i]) ? samples[i] : 0.0f;
 }
 
 // Interleaved samples read at once, whatever the channel count.
@@ -356,11 +371,7 @@ bool AudioFileWriter::Write(const float* samples, size_t frames, std::string* er
         into[i] = static_cast<int32_t>(static_cast<int64_t>(scaled) * (int64_t{1} << shift));
       }
     } else {
-      float* into = mFloats.data() + mHeld;
-      if (CountNonFinite(samples, run) == 0)
-        std::memcpy(into, samples, run * sizeof(float));
-      else
-        for (size_t i = 0; i < run; ++i) into[i] = IsFinite(samples[i]) ? samples[i] : 0.0f;
+      CopyFinite(samples, run, mFloats.data() + mHeld);
     }
     mHeld += run;
     samples += run;

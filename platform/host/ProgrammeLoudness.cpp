@@ -38,9 +38,9 @@ KWeightingSection HighPassFor(double rate) {
 
 }  // namespace
 
-// The two filter pairs need more vector registers than the baseline instruction set has; where
-// the processor has more (and three-operand forms), a copy built for it keeps the filters' state
-// in registers. Every operation stays the same, so the results are the same to the bit.
+// Where the processor has three-operand vector forms (and more registers), a copy of the filter
+// pass built for it keeps the filters' state in registers with fewer moves. Every operation stays
+// the same, so the results are the same to the bit.
 // The copies are chosen by a resolver that runs while the program is loaded, before a
 // sanitizer's runtime is ready for it, so sanitizer builds keep the one baseline copy.
 #if defined(__has_feature)
@@ -125,133 +125,91 @@ std::vector<double> ProgrammeLoudness::AllSteps() const {
   return flushed.mSteps;
 }
 
-void ProgrammeLoudness::Add(const float* samples, size_t count) {
+template <bool kSquaring>
+__attribute__((always_inline)) inline void ProgrammeLoudness::Pass(const float* samples,
+                                                                   const float* beside,
+                                                                   size_t count, double* squares,
+                                                                   double* besideSquares) {
   if (mStep == 0) return;
-  Flush();
-  // Copies in locals, so the compiler keeps the filter state in registers through the loop.
-  KWeightingSection shelf = mShelf;
-  KWeightingSection highPass = mHighPass;
-  double sum = mSum;
-  size_t inStep = mInStep;
-  for (size_t i = 0; i < count; ++i) {
-    const double weighted = highPass.Run(shelf.Run(samples[i]));
-    sum += weighted * weighted;
-    if (++inStep == mStep) {
-      mSteps.push_back(sum / double(mStep));
-      sum = 0.0;
-      inStep = 0;
+  double own = kSquaring ? *squares : 0.0;
+  double other = kSquaring ? *besideSquares : 0.0;
+  // Until the high-pass is kLag samples behind, the shelf runs alone.
+  size_t i = 0;
+  for (; i < count && mShelvedCount < kLag; ++i) {
+    mShelved[(mShelvedFirst + mShelvedCount) % kLag] = mShelf.Run(samples[i]);
+    ++mShelvedCount;
+    if constexpr (kSquaring) {
+      own += double(samples[i]) * samples[i];
+      other += double(beside[i]) * beside[i];
     }
   }
-  mShelf = shelf;
-  mHighPass = highPass;
-  mSum = sum;
-  mInStep = inStep;
+  if (i < count) {
+    // Then the shelf in lane 0 and the high-pass in lane 1 of one vector, the high-pass taking
+    // the shelf output of kLag samples before: two recurrences independent of each other, each
+    // with KWeightingSection::Run's operations in its order. Copies in locals, so the compiler
+    // keeps the state in registers through the loop.
+    using Double2 = double __attribute__((vector_size(16)));
+    const KWeightingSection& s = mShelf;
+    const KWeightingSection& h = mHighPass;
+    const Double2 b0 = {s.b0, h.b0}, b1 = {s.b1, h.b1}, b2 = {s.b2, h.b2}, a1 = {s.a1, h.a1},
+                  a2 = {s.a2, h.a2};
+    Double2 x1 = {s.x1, h.x1}, x2 = {s.x2, h.x2}, y1 = {s.y1, h.y1}, y2 = {s.y2, h.y2};
+    double shelved[kLag];
+    std::copy(mShelved, mShelved + kLag, shelved);
+    size_t oldest = mShelvedFirst;
+    double sum = mSum;
+    size_t inStep = mInStep;
+    const size_t step = mStep;
+    for (; i < count; ++i) {
+      const double input = samples[i];
+      if constexpr (kSquaring) {
+        own += input * input;
+        const double partner = beside[i];
+        other += partner * partner;
+      }
+      const Double2 x = {input, shelved[oldest]};
+      const Double2 y = (b0 * x + b1 * x1 + b2 * x2 - a2 * y2) - a1 * y1;
+      x2 = x1;
+      x1 = x;
+      y2 = y1;
+      y1 = y;
+      shelved[oldest] = y[0];
+      oldest = (oldest + 1) % kLag;
+      sum += y[1] * y[1];
+      if (++inStep == step) {
+        mSteps.push_back(sum / double(step));
+        sum = 0.0;
+        inStep = 0;
+      }
+    }
+    const auto unpack = [&](int lane, KWeightingSection* section) {
+      section->x1 = x1[lane];
+      section->x2 = x2[lane];
+      section->y1 = y1[lane];
+      section->y2 = y2[lane];
+    };
+    unpack(0, &mShelf);
+    unpack(1, &mHighPass);
+    std::copy(shelved, shelved + kLag, mShelved);
+    mShelvedFirst = oldest;
+    mSum = sum;
+    mInStep = inStep;
+  }
+  if constexpr (kSquaring) {
+    *squares = own;
+    *besideSquares = other;
+  }
 }
 
 MALVOREN_WIDER_REGISTERS
-void ProgrammeLoudness::AddBoth(ProgrammeLoudness& first, const float* a, ProgrammeLoudness& second,
-                                const float* b, size_t count, double* aSquares,
-                                double* bSquares) {
-  // Programmes in step fill and empty their rings of shelf outputs together, so the rings' first
-  // places stay the same too; out of step, each goes alone.
-  if (first.mStep == 0 || first.mStep != second.mStep || first.mInStep != second.mInStep ||
-      first.mShelvedCount != second.mShelvedCount) {
-    first.Add(a, count);
-    second.Add(b, count);
-    for (size_t i = 0; i < count && aSquares && bSquares; ++i) {
-      *aSquares += double(a[i]) * a[i];
-      *bSquares += double(b[i]) * b[i];
-    }
-    return;
-  }
-  const bool squaring = aSquares && bSquares;
-  // Until the high-passes are kLag samples behind, the shelves run alone.
-  size_t i = 0;
-  for (; i < count && first.mShelvedCount < kLag; ++i) {
-    const size_t at = (first.mShelvedFirst + first.mShelvedCount) % kLag;
-    first.mShelved[at] = first.mShelf.Run(a[i]);
-    second.mShelved[at] = second.mShelf.Run(b[i]);
-    ++first.mShelvedCount;
-    ++second.mShelvedCount;
-    if (squaring) {
-      *aSquares += double(a[i]) * a[i];
-      *bSquares += double(b[i]) * b[i];
-    }
-  }
-  if (i == count) return;
+void ProgrammeLoudness::Add(const float* samples, size_t count) {
+  Pass<false>(samples, nullptr, count, nullptr, nullptr);
+}
 
-  // Then the two shelves in lanes 0 and 1 and the two high-passes in lanes 2 and 3 of one
-  // vector, each high-pass taking the shelf output of kLag samples before: four recurrences
-  // independent of each other within the step, each with KWeightingSection::Run's operations in
-  // its order, so each programme is measured to the bit as Add measures it.
-  using Double2 = double __attribute__((vector_size(16)));
-  using Double4 = double __attribute__((vector_size(32)));
-  struct Quad {
-    Double4 b0, b1, b2, a1, a2, x1, x2, y1, y2;
-  };
-  const KWeightingSection& s0 = first.mShelf;
-  const KWeightingSection& s1 = second.mShelf;
-  const KWeightingSection& h0 = first.mHighPass;
-  const KWeightingSection& h1 = second.mHighPass;
-  Quad quad{{s0.b0, s1.b0, h0.b0, h1.b0}, {s0.b1, s1.b1, h0.b1, h1.b1},
-            {s0.b2, s1.b2, h0.b2, h1.b2}, {s0.a1, s1.a1, h0.a1, h1.a1},
-            {s0.a2, s1.a2, h0.a2, h1.a2}, {s0.x1, s1.x1, h0.x1, h1.x1},
-            {s0.x2, s1.x2, h0.x2, h1.x2}, {s0.y1, s1.y1, h0.y1, h1.y1},
-            {s0.y2, s1.y2, h0.y2, h1.y2}};
-  // The shelf outputs waiting for the high-passes, the two programmes side by side.
-  Double2 shelved[kLag];
-  for (size_t k = 0; k < kLag; ++k) shelved[k] = Double2{first.mShelved[k], second.mShelved[k]};
-  size_t oldest = first.mShelvedFirst;
-  Double2 sum = {first.mSum, second.mSum};
-  Double2 squares = squaring ? Double2{*aSquares, *bSquares} : Double2{0.0, 0.0};
-  size_t inStep = first.mInStep;
-  const size_t step = first.mStep;
-  for (; i < count; ++i) {
-    const Double2 input = {double(a[i]), double(b[i])};
-    squares += input * input;
-    const Double2 waiting = shelved[oldest];
-    const Double4 x = {input[0], input[1], waiting[0], waiting[1]};
-    // KWeightingSection::Run on the four lanes (written out: a function taking a vector this
-    // wide would pass it differently with and without the wider registers).
-    const Double4 y = (quad.b0 * x + quad.b1 * quad.x1 + quad.b2 * quad.x2 - quad.a2 * quad.y2) -
-                      quad.a1 * quad.y1;
-    quad.x2 = quad.x1;
-    quad.x1 = x;
-    quad.y2 = quad.y1;
-    quad.y1 = y;
-    shelved[oldest] = Double2{y[0], y[1]};
-    oldest = (oldest + 1) % kLag;
-    const Double2 weighted = {y[2], y[3]};
-    sum += weighted * weighted;
-    if (++inStep == step) {
-      first.mSteps.push_back(sum[0] / double(step));
-      second.mSteps.push_back(sum[1] / double(step));
-      sum = Double2{0.0, 0.0};
-      inStep = 0;
-    }
-  }
-  const auto unpack = [&quad](int lane, KWeightingSection* section) {
-    section->x1 = quad.x1[lane];
-    section->x2 = quad.x2[lane];
-    section->y1 = quad.y1[lane];
-    section->y2 = quad.y2[lane];
-  };
-  unpack(0, &first.mShelf);
-  unpack(1, &second.mShelf);
-  unpack(2, &first.mHighPass);
-  unpack(3, &second.mHighPass);
-  for (size_t k = 0; k < kLag; ++k) {
-    first.mShelved[k] = shelved[k][0];
-    second.mShelved[k] = shelved[k][1];
-  }
-  first.mShelvedFirst = second.mShelvedFirst = oldest;
-  first.mSum = sum[0];
-  second.mSum = sum[1];
-  first.mInStep = second.mInStep = inStep;
-  if (squaring) {
-    *aSquares = squares[0];
-    *bSquares = squares[1];
-  }
+MALVOREN_WIDER_REGISTERS
+void ProgrammeLoudness::AddWithSquares(const float* samples, const float* beside, size_t count,
+                                       double* squares, double* besideSquares) {
+  Pass<true>(samples, beside, count, squares, besideSquares);
 }
 
 double ProgrammeLoudness::Integrated() const {

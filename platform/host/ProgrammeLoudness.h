@@ -34,18 +34,19 @@ class ProgrammeLoudness {
   /** A measurement of a programme at rate Hz, so far empty. */
   explicit ProgrammeLoudness(int rate);
 
-  /** Takes the next count samples of the programme. */
+  /**
+   * Takes the next count samples of the programme. The high-pass runs a few samples behind the
+   * shelf, so the two recurrences run at once; each keeps KWeightingSection::Run's operations in
+   * its order, so the pieces the programme comes in change nothing, to the bit.
+   */
   void Add(const float* samples, size_t count);
   /**
-   * first.Add(a, count) and second.Add(b, count) in one pass, the same to the bit and faster: the
-   * two programmes' filters run side by side, each high-pass a few samples behind its shelf, so
-   * the four recurrences run at once. Both measure at the same rate. Given aSquares and
-   * bSquares, the squares of a's and of b's samples are also added to them, one by one in order,
-   * in the same pass (for a level measured beside the loudness).
+   * Add, and in the same pass the squares of samples and of count samples of the programme beside
+   * them added to *squares and *besideSquares, one by one in order (for a level measured beside
+   * the loudness, against the programme the samples were made from).
    */
-  static void AddBoth(ProgrammeLoudness& first, const float* a, ProgrammeLoudness& second,
-                      const float* b, size_t count, double* aSquares = nullptr,
-                      double* bSquares = nullptr);
+  void AddWithSquares(const float* samples, const float* beside, size_t count, double* squares,
+                      double* besideSquares);
 
   /**
    * Integrated loudness in LUFS of what was added, or kSilent: 400 ms blocks overlapping by 75 %,
@@ -65,8 +66,12 @@ class ProgrammeLoudness {
   static double Range(const std::vector<float>& samples, int rate);
 
  private:
-  /** Samples the high-pass of AddBoth runs behind the shelf (a power of two). */
+  /** Samples the high-pass runs behind the shelf (a power of two). */
   static constexpr size_t kLag = 16;
+
+  template <bool kSquaring>
+  void Pass(const float* samples, const float* beside, size_t count, double* squares,
+            double* besideSquares);
 
   /** Takes the next shelf output through the high-pass into the steps. */
   void AddShelved(double shelved);

@@ -42,13 +42,13 @@ constexpr int kDemoSampleRate = 48000;
 constexpr size_t kReadFrames = 32768;
 // Blocks written between two nudges to the disk to write what the output holds so far.
 constexpr int kWritebackBlocks = 8;
-// The blocks each side of the ride starts with (the input's, read, ridden and measured; the
-// output's, ridden, written and measured), and the blocks a waiting stage is woken for: the
-// reader may run this many ahead of the plug-in, the plug-in this many ahead of the writer. Each
-// side has three queues and three stages (see BlockQueue).
-constexpr size_t kBlocksInFlight = 16;
+// The blocks each side of the ride starts with (the input's, read, ridden, measured and measured
+// against the output; the output's, ridden, written, measured and peak-measured), and the blocks
+// a waiting stage is woken for: the reader may run this many ahead of the plug-in, the plug-in
+// this many ahead of the writer. Each side has four queues and four stages (see BlockQueue).
+constexpr size_t kBlocksInFlight = 20;
 constexpr size_t kBlocksInBatch = 4;
-static_assert(kBlocksInFlight > 3 * (kBlocksInBatch - 1) + 3);
+static_assert(kBlocksInFlight > 4 * (kBlocksInBatch - 1) + 4);
 
 #if defined(__SANITIZE_ADDRESS__)
 // fontconfig, which the plug-in's text drawing loads, loses a few hundred bytes while parsing its
@@ -174,32 +174,31 @@ void WarnAboutIdleSettings(const TakenSettings& taken, const std::vector<ParamSe
          " and RangeMax=" + Number(taken.mRangeMax) + " dB");
 }
 
-// Everything the ride's output goes through: the file and the true peak on the writer's thread,
-// the loudness of the output and of the input it was made from and the gain between them on the
-// measuring thread (measured there, where the two are aligned).
+// Everything the ride's output goes through, each on a thread of its own so that none takes
+// longer than the plug-in's: the file on the writer's, the input's loudness on the input
+// measurer's, the output's loudness and the gain between the output and the input it was made
+// from on the output measurer's (measured there, where the two are aligned), the true peak on
+// the peak's.
 struct OutputStage {
   explicit OutputStage(int rate) : mInputLoudness(rate), mLoudness(rate), mGain(rate) {}
 
   AudioFileWriter mWriter;
-  TruePeak mPeak;
   std::string mError;  // the first write failure; later output is dropped
   ProgrammeLoudness mInputLoudness;
   ProgrammeLoudness mLoudness;
   AppliedGain mGain;
+  TruePeak mPeak;
 
   // False once a write failed. [the writer's thread]
   bool Write(const float* samples, size_t count) {
-    if (!mError.empty() || !mWriter.Write(samples, count, &mError)) return false;
-    mPeak.Add(samples, count);
-    return true;
+    return mError.empty() && mWriter.Write(samples, count, &mError);
   }
-  // samples: the output; input: the input samples they were made from. [the measuring thread]
+  // samples: the output; input: the input samples they were made from. [the output measurer]
   void Measure(const float* samples, const float* input, size_t count) {
     // The applied gain's sums in the loudness filters' pass, window by window.
     while (count > 0) {
       const size_t run = std::min(count, mGain.Room());
-      ProgrammeLoudness::AddBoth(mInputLoudness, input, mLoudness, samples, run, &mGain.InSum(),
-                                 &mGain.OutSum());
+      mLoudness.AddWithSquares(samples, input, run, &mGain.OutSum(), &mGain.InSum());
       mGain.Advance(run);
       input += run;
       samples += run;
@@ -257,8 +256,12 @@ struct BlockRound {
   // Room enough for a latency of minutes at the highest rate.
   static constexpr size_t kMaxBlocks = 4096;
 
-  BlockRound(size_t count, size_t batch, size_t secondBatch)
-      : mEmpty(kMaxBlocks, batch), mFirst(kMaxBlocks, batch), mSecond(kMaxBlocks, secondBatch) {
+  // batch: the empty and the filled blocks' queues'; laterBatch: the two after them.
+  BlockRound(size_t count, size_t batch, size_t laterBatch)
+      : mEmpty(kMaxBlocks, batch),
+        mFirst(kMaxBlocks, batch),
+        mSecond(kMaxBlocks, laterBatch),
+        mThird(kMaxBlocks, laterBatch) {
     for (size_t i = 0; i < count; ++i) Add();
   }
   /** One more block, empty, to the stage that fills them. [the thread that made the round] */
@@ -272,12 +275,14 @@ struct BlockRound {
     mEmpty.Cancel();
     mFirst.Cancel();
     mSecond.Cancel();
+    mThird.Cancel();
   }
 
   std::vector<std::unique_ptr<Block>> mBlocks;
   BlockQueue<Block> mEmpty;   // back to the stage that fills them
   BlockQueue<Block> mFirst;   // filled, to the next stage
   BlockQueue<Block> mSecond;  // on to the stage after that
+  BlockQueue<Block> mThird;   // on to the last stage
 };
 
 // The reader's stage: the inputs block by block, until they end or a read fails (the reader
@@ -300,6 +305,16 @@ void ReadInputs(Inputs& inputs, BlockRound<InputBlock>& round) {
   round.mFirst.Close();
 }
 
+// The input measurer's stage: the loudness of every input block, in order, each passed on to be
+// measured against the output made from it.
+void MeasureInput(BlockRound<InputBlock>& read, OutputStage& output) {
+  while (InputBlock* block = read.mSecond.Pop()) {
+    output.mInputLoudness.Add(block->mMain.get(), block->mFrames);
+    read.mThird.Push(block);
+  }
+  read.mThird.Close();
+}
+
 // The writer's stage: every block written, in order, and passed on to be measured; a failed
 // write stops the ride (stop).
 void WriteOutput(BlockRound<OutputBlock>& round, OutputStage& output,
@@ -316,9 +331,9 @@ void WriteOutput(BlockRound<OutputBlock>& round, OutputStage& output,
   round.mSecond.Close();
 }
 
-// The measuring stage: every block written measured against the input blocks it was made from,
-// in order (the output is as long as the input and aligned with it), and every block given back
-// to be filled once measured.
+// The output measurer's stage: every block written measured against the input blocks it was
+// made from, in order (the output is as long as the input and aligned with it), and passed on to
+// the peak's stage; every input block given back to be filled once measured.
 void MeasureOutput(BlockRound<InputBlock>& read, BlockRound<OutputBlock>& ridden,
                    OutputStage& output) {
   InputBlock* input = nullptr;
@@ -331,9 +346,12 @@ void MeasureOutput(BlockRound<InputBlock>& read, BlockRound<OutputBlock>& ridden
         input = nullptr;
       }
       if (!input) {
-        input = read.mSecond.Pop();
+        input = read.mThird.Pop();
         inputAt = 0;
-        if (!input) return;  // stopped
+        if (!input) {  // stopped
+          ridden.mThird.Close();
+          return;
+        }
       }
       const size_t run = std::min(count, input->mFrames - inputAt);
       output.Measure(samples, input->mMain.get() + inputAt, run);
@@ -341,9 +359,19 @@ void MeasureOutput(BlockRound<InputBlock>& read, BlockRound<OutputBlock>& ridden
       inputAt += run;
       count -= run;
     }
-    ridden.mEmpty.Push(block);
+    ridden.mThird.Push(block);
   }
   if (input) read.mEmpty.Push(input);
+  ridden.mThird.Close();
+}
+
+// The peak's stage: the true peak of every block written, in order, and every block given back
+// to be filled.
+void MeasurePeak(BlockRound<OutputBlock>& ridden, OutputStage& output) {
+  while (OutputBlock* block = ridden.mThird.Pop()) {
+    output.mPeak.Add(block->mOutput.get(), block->mFrames);
+    ridden.mEmpty.Push(block);
+  }
 }
 
 // Rides the inputs block by block through instance into output, until the input ends or the
@@ -352,8 +380,8 @@ void MeasureOutput(BlockRound<InputBlock>& read, BlockRound<OutputBlock>& ridden
 // blocks in order, so the output and the figures are those of one thread doing it all.
 RideTotals RideInputs(HostedInstance& instance, Inputs& inputs, OutputStage& output,
                       const ReplacingFile& outputFile, RideProgress& progress) {
-  // The measurer is woken for each input block: it waits for one only when it has caught up with
-  // the plug-in, and then for the block the plug-in is about to pass on.
+  // The measurers are woken for each input block: they wait for one only when they have caught up
+  // with the plug-in, and then for the block the plug-in is about to pass on.
   BlockRound<InputBlock> read(kBlocksInFlight, kBlocksInBatch, 1);
   BlockRound<OutputBlock> ridden(kBlocksInFlight, kBlocksInBatch, kBlocksInBatch);
   const std::function<void()> stop = [&read, &ridden] {
@@ -387,22 +415,25 @@ RideTotals RideInputs(HostedInstance& instance, Inputs& inputs, OutputStage& out
   StageThread writer([&ridden, &output, &outputFile, &stop] {
     WriteOutput(ridden, output, outputFile, stop);
   }, stop);
+  StageThread inputMeasurer([&read, &output] { MeasureInput(read, output); }, stop);
   StageThread measurer([&read, &ridden, &output] { MeasureOutput(read, ridden, output); }, stop);
+  StageThread peak([&ridden, &output] { MeasurePeak(ridden, output); }, stop);
   RideTotals totals;
-  // The input blocks are passed on to the measurer before they are ridden (the plug-in is done
-  // reading a block before any output made from its last frame exists, so the measurer never
-  // gives one back early). Where they end: a block waits at the measurer until the output made
-  // from it has gone on to the writer and, past the writer's and the measurer's batches, needs
-  // no more riding to reach the measurer; those that still need the plug-in to ride further, as
-  // many as its latency makes them, are not there for the reader to fill, so the round takes
-  // more blocks when they would leave too few for the reader and the plug-in to go on.
+  // The input blocks are passed on to the measurers before they are ridden (the plug-in is done
+  // reading a block before any output made from its last frame exists, so the output measurer
+  // never gives one back early). Where they end: a block waits at the measurers until the output
+  // made from it has gone on to the writer and, past the writer's and the output measurer's
+  // batches, needs no more riding to reach the output measurer; those that still need the
+  // plug-in to ride further, as many as its latency makes them, are not there for the reader to
+  // fill, so the round takes more blocks when they would leave too few for the reader, the
+  // plug-in and the input measurer to go on.
   std::deque<uint64_t> waitingEnds;
   const uint64_t inBatches = 2 * (kBlocksInBatch - 1) * kReadFrames;
   instance.StartRide(inputs.mHasSideChain);
   while (true) {
     const uint64_t through = framesSent > inBatches ? framesSent - inBatches : 0;
     while (!waitingEnds.empty() && waitingEnds.front() <= through) waitingEnds.pop_front();
-    while (waitingEnds.size() + 2 * (kBlocksInBatch - 1) + 3 > read.Count() &&
+    while (waitingEnds.size() + 2 * (kBlocksInBatch - 1) + 4 > read.Count() &&
            read.Count() < read.kMaxBlocks)
       read.Add();
     InputBlock* block = read.mFirst.Pop();
@@ -420,7 +451,9 @@ RideTotals RideInputs(HostedInstance& instance, Inputs& inputs, OutputStage& out
   if (gathering) ridden.mFirst.Push(gathering);
   ridden.mFirst.Close();
   writer.Join();
+  inputMeasurer.Join();
   measurer.Join();
+  peak.Join();
   read.Cancel();  // a reader stopped by the writer may still be waiting for an empty block
   reader.Join();
   progress.Finish();

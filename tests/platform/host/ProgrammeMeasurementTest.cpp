@@ -71,44 +71,23 @@ TEST(ProgrammeLoudnessTest, SilenceAndProgrammesShorterThanABlockMeasureNothing)
   EXPECT_EQ(ProgrammeLoudness::Integrated({}, 48000), ProgrammeLoudness::kSilent);
 }
 
-TEST(ProgrammeLoudnessTest, TwoProgrammesMeasuredTogetherGiveWhatEachGivesAlone) {
-  const std::vector<float> speech = DemoProgramme::Speech(44100, 9.0);
-  const std::vector<float> tone = Tone(9.0, 440.0, 0.3, 44100);
-  ProgrammeLoudness first(44100), second(44100);
-  // Pieces that end inside a 100 ms step, so the shared step position is carried over.
-  for (size_t at = 0; at < speech.size(); at += 3001) {
-    const size_t count = std::min<size_t>(3001, speech.size() - at);
-    ProgrammeLoudness::AddBoth(first, speech.data() + at, second, tone.data() + at, count);
-  }
-  EXPECT_EQ(first.Integrated(), ProgrammeLoudness::Integrated(speech, 44100));
-  EXPECT_EQ(first.Range(), ProgrammeLoudness::Range(speech, 44100));
-  EXPECT_EQ(second.Integrated(), ProgrammeLoudness::Integrated(tone, 44100));
-  EXPECT_EQ(second.Range(), ProgrammeLoudness::Range(tone, 44100));
-}
-
-TEST(ProgrammeLoudnessTest, MeasuredTogetherInAnyPiecesThenAloneGivesWhatAloneGives) {
+TEST(ProgrammeLoudnessTest, MeasuredInAnyPiecesGivesWhatTheWholeGives) {
   const std::vector<float> speech = DemoProgramme::Speech(8000, 8.0);
-  const std::vector<float> tone = Tone(8.0, 440.0, 0.3, 8000);
-  // Pieces shorter than the high-passes' lag behind the shelves, about as long, and far longer;
-  // the last second is added to each alone, after the samples measured together.
-  const size_t together = speech.size() - 8000;
-  for (size_t piece : {size_t{1}, size_t{5}, size_t{17}, size_t{4001}}) {
+  // Pieces shorter than the high-pass's lag behind the shelf, about as long, ending inside a
+  // 100 ms step, and far longer; halfway, the samples still waiting for the high-pass count.
+  const size_t half = speech.size() / 2 + 7;
+  const double halfWhole =
+      ProgrammeLoudness::Integrated({speech.begin(), speech.begin() + long(half)}, 8000);
+  for (size_t piece : {size_t{1}, size_t{5}, size_t{17}, size_t{3001}, size_t{40001}}) {
     SCOPED_TRACE(testing::Message() << "pieces of " << piece);
-    ProgrammeLoudness first(8000), second(8000);
-    for (size_t at = 0; at < together; at += piece) {
-      const size_t count = std::min(piece, together - at);
-      ProgrammeLoudness::AddBoth(first, speech.data() + at, second, tone.data() + at, count);
-    }
-    // The samples still waiting for the high-pass count, and wait on.
-    const double bothSoFar = first.Integrated();
-    first.Add(speech.data() + together, speech.size() - together);
-    second.Add(tone.data() + together, tone.size() - together);
-    EXPECT_EQ(bothSoFar,
-              ProgrammeLoudness::Integrated({speech.begin(), speech.begin() + long(together)}, 8000));
-    EXPECT_EQ(first.Integrated(), ProgrammeLoudness::Integrated(speech, 8000));
-    EXPECT_EQ(first.Range(), ProgrammeLoudness::Range(speech, 8000));
-    EXPECT_EQ(second.Integrated(), ProgrammeLoudness::Integrated(tone, 8000));
-    EXPECT_EQ(second.Range(), ProgrammeLoudness::Range(tone, 8000));
+    ProgrammeLoudness loudness(8000);
+    for (size_t at = 0; at < half; at += piece)
+      loudness.Add(speech.data() + at, std::min(piece, half - at));
+    EXPECT_EQ(loudness.Integrated(), halfWhole);
+    for (size_t at = half; at < speech.size(); at += piece)
+      loudness.Add(speech.data() + at, std::min(piece, speech.size() - at));
+    EXPECT_EQ(loudness.Integrated(), ProgrammeLoudness::Integrated(speech, 8000));
+    EXPECT_EQ(loudness.Range(), ProgrammeLoudness::Range(speech, 8000));
   }
 }
 
@@ -189,36 +168,37 @@ TEST(AppliedGainTest, SummedInTheLoudnessPassGivesWhatItGivesAlone) {
     output[i] = float(input[i] * (0.5 + 1.5 * double(i) / double(input.size())));
   const GainRange alone = AppliedGain::Measure(input, output, rate);
   ASSERT_TRUE(alone.mValid);
+  // Pieces as long as a 100 ms step and far shorter than the lag, and pieces after a lead, so
+  // the gain's windows and the loudness's steps are out of step.
   struct Case {
     size_t piece;
-    size_t lead;  // samples the first programme measured before, so the two are out of step
-  } cases[] = {{3001, 0}, {512, 0}, {3001, 100}};
+    size_t lead;  // samples the output's loudness measured before
+  } cases[] = {{3001, 0}, {512, 0}, {7, 0}, {3001, 100}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "pieces of " << c.piece << ", lead " << c.lead);
-    ProgrammeLoudness first(rate), second(rate), firstAlone(rate), secondAlone(rate);
+    ProgrammeLoudness loudness(rate), loudnessAlone(rate);
     const std::vector<float> lead(c.lead, 0.25f);
-    first.Add(lead.data(), lead.size());
-    firstAlone.Add(lead.data(), lead.size());
+    loudness.Add(lead.data(), lead.size());
+    loudnessAlone.Add(lead.data(), lead.size());
     AppliedGain gain(rate);
     for (size_t at = 0; at < input.size(); at += c.piece) {
       size_t count = std::min(c.piece, input.size() - at);
       for (size_t from = at; count > 0;) {
         const size_t run = std::min(count, gain.Room());
-        ProgrammeLoudness::AddBoth(first, input.data() + from, second, output.data() + from, run,
-                                   &gain.InSum(), &gain.OutSum());
+        loudness.AddWithSquares(output.data() + from, input.data() + from, run, &gain.OutSum(),
+                                &gain.InSum());
         gain.Advance(run);
         from += run;
         count -= run;
       }
     }
-    firstAlone.Add(input.data(), input.size());
-    secondAlone.Add(output.data(), output.size());
+    loudnessAlone.Add(output.data(), output.size());
     const GainRange fused = gain.Range();
     EXPECT_TRUE(fused.mValid);
     EXPECT_EQ(fused.mMinDb, alone.mMinDb);
     EXPECT_EQ(fused.mMaxDb, alone.mMaxDb);
-    EXPECT_EQ(first.Integrated(), firstAlone.Integrated());
-    EXPECT_EQ(second.Integrated(), secondAlone.Integrated());
+    EXPECT_EQ(loudness.Integrated(), loudnessAlone.Integrated());
+    EXPECT_EQ(loudness.Range(), loudnessAlone.Range());
   }
 }
 
