@@ -92,6 +92,7 @@ void HostedInstance::StartRide(bool sideChain) {
   mMainBlock.assign(block, 0.0f);
   mSideBlock.assign(block, 0.0f);
   mOutBlock.assign(block, 0.0f);
+  mSilence.assign(block, 0.0f);
   mGathered = 0;
   mTaken = mRendered = mEmitted = mLatency = 0;
   mIdleFrames = static_cast<size_t>(std::max(1.0, kIdleSeconds * mSampleRate));
@@ -99,32 +100,43 @@ void HostedInstance::StartRide(bool sideChain) {
   mOutcome = RideOutcome();
 }
 
-void HostedInstance::RenderBlock(size_t frames, const RideSink& sink) {
-  float* mainInputs[1] = {mMainBlock.data()};
-  float* outputs[1] = {mOutBlock.data()};
+void HostedInstance::RenderBlock(const float* main, const float* side, size_t frames,
+                                 const RideSink& sink) {
+  // Of this block, the samples from rendered position mLatency on are output; the latency is
+  // known once the first block has run.
+  const auto outputFrom = [this](size_t count) {
+    return mRendered >= mLatency ? 0 : std::min<uint64_t>(count, mLatency - mRendered);
+  };
+  const uint64_t wanted = std::max<uint64_t>(mTaken, mEmitted) - mEmitted;
+  float* room = nullptr;
+  if (mOutcome.mBlocks > 0 && outputFrom(frames) == 0 && wanted >= frames && sink.mRoom)
+    room = sink.mRoom(frames);
+  float* out = room ? room : mOutBlock.data();
+  // The library's render callback takes writable buffers; the plug-in only reads its inputs.
+  float* mainInputs[1] = {const_cast<float*>(main)};
+  float* outputs[1] = {out};
   if (mTransport) mTransport->mCurrentPosition = static_cast<int64_t>(mRendered);
-  if (mProcess->Render(mainInputs, mSideBlock.data(), outputs, static_cast<int>(frames)) !=
+  if (mProcess->Render(mainInputs, const_cast<float*>(side), outputs, static_cast<int>(frames)) !=
       kRtasNoErr) {
     // The host plays its substitute buffer, silence, for a block the library could not render.
-    std::fill(mOutBlock.begin(), mOutBlock.end(), 0.0f);
+    std::fill_n(out, frames, 0.0f);
     ++mOutcome.mFailedBlocks;
   }
-  // The latency is known once the first block has run; the ride then goes on that far past the
-  // end, so every input sample comes out.
+  // The ride goes on as far past the end as the latency, so every input sample comes out.
   if (mOutcome.mBlocks++ == 0) {
     int32_t reported = 0;
     if (mProcess->GetLatencySamples(&reported) == kRtasNoErr && reported > 0)
       mLatency = static_cast<uint64_t>(reported);
     mOutcome.mLatencySamples = static_cast<int>(mLatency);
   }
-  // Of this block, the samples from rendered position mLatency on are output.
-  const uint64_t skip =
-      mRendered >= mLatency ? 0 : std::min<uint64_t>(frames, mLatency - mRendered);
+  const uint64_t skip = outputFrom(frames);
   mRendered += frames;
-  const uint64_t wanted = std::max<uint64_t>(mTaken, mEmitted) - mEmitted;
   const auto count = static_cast<size_t>(std::min<uint64_t>(frames - skip, wanted));
-  if (count > 0) {
-    sink(mOutBlock.data() + skip, count);
+  if (room) {
+    sink.mTook(frames);
+    mEmitted += frames;
+  } else if (count > 0) {
+    sink.mTake(mOutBlock.data() + skip, count);
     mEmitted += count;
   }
   mSinceIdle += frames;
@@ -138,6 +150,14 @@ void HostedInstance::RideFrames(const float* main, const float* side, size_t fra
                                 const RideSink& sink) {
   const auto block = static_cast<size_t>(mBlockSize);
   while (frames > 0) {
+    if (mGathered == 0 && frames >= block) {
+      mTaken += block;
+      RenderBlock(main, side ? side : mSilence.data(), block, sink);
+      main += block;
+      if (side) side += block;
+      frames -= block;
+      continue;
+    }
     const size_t take = std::min(frames, block - mGathered);
     std::copy(main, main + take, mMainBlock.begin() + long(mGathered));
     if (side)
@@ -150,7 +170,7 @@ void HostedInstance::RideFrames(const float* main, const float* side, size_t fra
     mGathered += take;
     mTaken += take;
     if (mGathered == block) {
-      RenderBlock(block, sink);
+      RenderBlock(mMainBlock.data(), mSideBlock.data(), block, sink);
       mGathered = 0;
     }
   }
@@ -169,7 +189,7 @@ RideOutcome HostedInstance::FinishRide(const RideSink& sink) {
     std::fill(mMainBlock.begin() + long(mGathered), mMainBlock.end(), 0.0f);
     std::fill(mSideBlock.begin() + long(mGathered), mSideBlock.end(), 0.0f);
     mGathered = 0;
-    RenderBlock(frames, sink);
+    RenderBlock(mMainBlock.data(), mSideBlock.data(), frames, sink);
   }
   if (mTransport) {
     mTransport->mPlayState = 0;

@@ -23,8 +23,20 @@ struct RideOutcome {
   int64_t mFailedBlocks = 0;
 };
 
-/** Where a ride puts its output, in order, as it comes. [the thread that rides] */
-using RideSink = std::function<void(const float* samples, size_t count)>;
+/**
+ * Where a ride puts its output, in order, as it comes. [the thread that rides]
+ */
+struct RideSink {
+  /** The next count samples, from the host's own buffer. */
+  std::function<void(const float* samples, size_t count)> mTake;
+  /**
+   * Optional: room for the next count samples in one piece, or null. The host then renders a
+   * block straight into it, when the whole block goes out, and says so with mTook.
+   */
+  std::function<float*(size_t count)> mRoom;
+  /** The count samples now in the room mRoom gave. */
+  std::function<void(size_t count)> mTook;
+};
 
 /**
  * One inserted instance of a loaded bundle's mono effect type, driven as a host drives it: the
@@ -62,7 +74,9 @@ class HostedInstance : public EditorWindowClient {
    * ends the ride. The host renders blocks of exactly the block size whatever the pieces, and the
    * output is delayed back by the latency the plug-in reports: the first latency samples rendered
    * are dropped and as many samples of silence are rendered past the end, so the sink receives
-   * exactly as many samples as the ride was given, aligned with them.
+   * exactly as many samples as the ride was given, aligned with them. A block that lies whole in
+   * a piece is rendered from the piece itself (the plug-in only reads its inputs), and straight
+   * into the sink's room when it offers some; the output is the same to the bit either way.
    */
   void StartRide(bool sideChain);
   /** side may be null (silence). [after StartRide] */
@@ -87,12 +101,13 @@ class HostedInstance : public EditorWindowClient {
   int mSampleRate = 0;
   int mBlockSize = 0;
 
-  void RenderBlock(size_t frames, const RideSink& sink);
+  void RenderBlock(const float* main, const float* side, size_t frames, const RideSink& sink);
 
-  // The ride in progress: one block gathered at a time.
+  // The ride in progress: one block gathered at a time, unless a piece holds a whole block.
   std::vector<float> mMainBlock;
   std::vector<float> mSideBlock;
   std::vector<float> mOutBlock;
+  std::vector<float> mSilence;  // the side chain of a block rendered in place without one
   size_t mGathered = 0;
   uint64_t mTaken = 0;     // samples the ride was given
   uint64_t mRendered = 0;  // samples rendered, latency included

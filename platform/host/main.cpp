@@ -390,26 +390,40 @@ RideTotals RideInputs(HostedInstance& instance, Inputs& inputs, OutputStage& out
   };
   OutputBlock* gathering = nullptr;
   uint64_t framesSent = 0;  // output frames passed on to the writer
-  const RideSink sink = [&](const float* samples, size_t count) {
+  // The block being gathered, a new one when there is none; null once the writer stopped.
+  const auto gatheringBlock = [&]() -> OutputBlock* {
+    if (!gathering) {
+      gathering = ridden.mEmpty.Pop();
+      if (gathering) gathering->mFrames = 0;
+    }
+    return gathering;
+  };
+  const auto gathered = [&](size_t count) {
+    gathering->mFrames += count;
+    if (gathering->mFrames == kReadFrames) {
+      ridden.mFirst.Push(gathering);
+      framesSent += kReadFrames;
+      gathering = nullptr;
+    }
+  };
+  RideSink sink;
+  sink.mTake = [&](const float* samples, size_t count) {
     while (count > 0) {
-      if (!gathering) {
-        gathering = ridden.mEmpty.Pop();
-        if (!gathering) return;  // the writer stopped: the output is dropped
-        gathering->mFrames = 0;
-      }
+      if (!gatheringBlock()) return;  // the writer stopped: the output is dropped
       const size_t at = gathering->mFrames;
       const size_t run = std::min(count, kReadFrames - at);
       std::copy(samples, samples + run, gathering->mOutput.get() + at);
-      gathering->mFrames += run;
       samples += run;
       count -= run;
-      if (gathering->mFrames == kReadFrames) {
-        ridden.mFirst.Push(gathering);
-        framesSent += kReadFrames;
-        gathering = nullptr;
-      }
+      gathered(run);
     }
   };
+  // A whole plug-in block is rendered straight into the gathering block when it fits there.
+  sink.mRoom = [&](size_t count) -> float* {
+    if (!gatheringBlock() || kReadFrames - gathering->mFrames < count) return nullptr;
+    return gathering->mOutput.get() + gathering->mFrames;
+  };
+  sink.mTook = gathered;
 
   StageThread reader([&inputs, &read] { ReadInputs(inputs, read); }, stop);
   StageThread writer([&ridden, &output, &outputFile, &stop] {
