@@ -141,6 +141,21 @@ class IGraphics {
     (void)id, (void)name;
     return nullptr;
   }
+  /**
+   * For `PreloadBitmaps`: where the file LoadBitmapFile would load for name is, and how to decode
+   * it, the two apart so that the decoding can run on another thread. False (the default): this
+   * editor's bitmaps are loaded on first use only. [main thread]
+   */
+  virtual bool BitmapFilePath(const char* name, WDL_String* path) {
+    (void)name, (void)path;
+    return false;
+  }
+  /** Decodes a file BitmapFilePath gave, as LoadBitmapFile would; the caller owns the bitmap.
+   * [any thread] */
+  virtual LICE_IBitmap* DecodeBitmapFile(const char* path) const {
+    (void)path;
+    return nullptr;
+  }
 
   /**
    * Makes the drawing bitmap at the editor's size; does not free an earlier one, its callers do.
@@ -162,6 +177,19 @@ class IGraphics {
   /** The bitmap for id, loaded through `LoadBitmapFile` on first use and shared by every editor. */
   virtual IBitmapInfo AcquireBitmap(int id, const char* name, int frames = 1,
                                     bool framesHorizontal = false);
+  /** One bitmap `AcquireBitmap` will be asked for. */
+  struct BitmapRequest {
+    int mId;
+    const char* mName;
+  };
+  /**
+   * Decodes ahead, side by side on threads of their own, the bitmaps of the count requests that
+   * are not yet in the cache, and adds them to it in the order given, each as `AcquireBitmap`
+   * adds it on first use: `AcquireBitmap` then finds them there. One that does not decode is not
+   * cached, so `AcquireBitmap` loads it again as ever; what finds no thread to decode it (or no
+   * file through `BitmapFilePath`) is loaded on first use. [main thread]
+   */
+  void PreloadBitmaps(const BitmapRequest* requests, int count);
   /** Copies the part of the strip starting at (srcX, srcY) onto dest, clipped to mDrawArea. */
   virtual bool CopyBitmapPart(const IBitmapInfo* bitmap, const IRECT* dest, int srcX, int srcY,
                               const IChannelBlend* blend);

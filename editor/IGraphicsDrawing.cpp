@@ -1,10 +1,16 @@
 // The drawing operations of IGraphics: everything a control paints goes through these into the
 // drawing bitmap `mCanvas` through LICE, and bitmaps and fonts come from the process-wide caches.
-// All of it runs on the main thread (the plug-in's construction and the editor's redraw).
+// All of it runs on the main thread (the plug-in's construction and the editor's redraw), but
+// for the decoding PreloadBitmaps hands to threads of its own and waits for.
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <exception>
 #include <new>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "BitmapCache.h"
 #include "FontCache.h"
@@ -84,6 +90,42 @@ IBitmapInfo IGraphics::AcquireBitmap(int id, const char* name, int frames, bool 
   bitmap.scaleX = mDrawScale.x;
   bitmap.scaleY = mDrawScale.y;
   return bitmap;
+}
+
+void IGraphics::PreloadBitmaps(const BitmapRequest* requests, int count) {
+  struct Decoding {
+    int mId;
+    std::string mPath;
+    LICE_IBitmap* mBitmap = nullptr;
+  };
+  BitmapCache& cache = BitmapCache::Instance();
+  std::vector<Decoding> decodings;
+  std::vector<std::thread> threads;
+  try {
+    for (int i = 0; i < count; ++i) {
+      const BitmapRequest& request = requests[i];
+      const bool asked = std::any_of(decodings.begin(), decodings.end(),
+                                     [&](const Decoding& d) { return d.mId == request.mId; });
+      WDL_String path;
+      if (asked || cache.Find(request.mId) || !BitmapFilePath(request.mName, &path)) continue;
+      decodings.push_back(Decoding{request.mId, path.Get()});
+    }
+    threads.reserve(decodings.size());
+    for (Decoding& decoding : decodings)
+      threads.emplace_back(
+          [this, &decoding] { decoding.mBitmap = DecodeBitmapFile(decoding.mPath.c_str()); });
+  } catch (const std::exception&) {
+    // Short of memory for the list or of a thread: what did not start is loaded on first use.
+  }
+  for (std::thread& thread : threads) thread.join();
+  for (Decoding& decoding : decodings) {
+    // Another editor may have cached the id meanwhile; the first entry for an id is the one used.
+    if (!decoding.mBitmap) continue;
+    if (cache.Find(decoding.mId))
+      delete decoding.mBitmap;
+    else
+      cache.Add(decoding.mId, decoding.mBitmap);
+  }
 }
 
 bool IGraphics::CopyBitmapPart(const IBitmapInfo* bitmap, const IRECT* dest, int srcX, int srcY,

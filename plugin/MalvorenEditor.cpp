@@ -2,6 +2,8 @@
 // 35 controls, with each parameter configured just before the control bound to it. A plug-in
 // built without an editor (MakeEditor giving null) configures the parameters only.
 
+#include <iterator>
+
 #include "IBitmapControl.h"
 #include "IGraphics.h"
 #include "IGraphicsMac.h"
@@ -236,6 +238,19 @@ void Malvoren::ConfigureParamFromMirror(int index) {
 }
 
 void Malvoren::AttachEditorLayout(IGraphics* graphics) {
+  // The bitmaps, in the order the layout below asks for them, decoded side by side first.
+  if (graphics) {
+    IGraphics::BitmapRequest requests[1 + std::size(kLayout)];
+    const MalvorenBitmap* background = FindMalvorenBitmap(kBackgroundId);
+    requests[0] = {background->mId, background->mName};
+    int count = 1;
+    for (const LayoutEntry& entry : kLayout) {
+      if (const MalvorenBitmap* bitmap =
+              entry.mBitmapId ? FindMalvorenBitmap(entry.mBitmapId) : nullptr)
+        requests[count++] = {bitmap->mId, bitmap->mName};
+    }
+    graphics->PreloadBitmaps(requests, count);
+  }
   // The background goes to index 0, under every control.
   if (graphics) {
     const MalvorenBitmap* background = FindMalvorenBitmap(kBackgroundId);

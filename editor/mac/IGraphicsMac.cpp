@@ -533,21 +533,33 @@ LICE_IBitmap* IGraphicsMac::LoadBitmapFile(int, const char* name) {
   return LoadBundlePng(mPluginBundleIdText.Get(), name);
 }
 
+bool IGraphicsMac::BitmapFilePath(const char* name, WDL_String* path) {
+  return BundlePngPath(mPluginBundleIdText.Get(), name, path);
+}
+
+LICE_IBitmap* IGraphicsMac::DecodeBitmapFile(const char* path) const { return LICE_LoadPNG(path); }
+
 LICE_IBitmap* IGraphicsMac::LoadBundlePng(const char* bundleId, const char* name) {
-  if (!name) return nullptr;
+  WDL_String path;
+  return BundlePngPath(bundleId, name, &path) ? LICE_LoadPNG(path.Get()) : nullptr;
+}
+
+bool IGraphicsMac::BundlePngPath(const char* bundleId, const char* name, WDL_String* path) {
+  if (!name) return false;
   NSAutoreleasePool pool;
   const char* dot = std::strrchr(name, '.');
   const char* extension = dot ? dot + 1 : name;
-  if (strcasecmp(extension, "png") != 0) return nullptr;
+  if (strcasecmp(extension, "png") != 0) return false;
   NSBundle* bundle = NSBundle::bundleWithIdentifier(MakeNSString(bundleId ? bundleId : ""));
   NSString* fullName = MakeNSString(name);
   // Only the file name counts: "resources/img/backplane.png" is the resource "backplane".
   NSString* resource =
       fullName ? fullName->lastPathComponent()->stringByDeletingPathExtension() : nullptr;
-  if (!bundle || !resource) return nullptr;
-  NSString* path = bundle->pathForResource(resource, MakeNSString("png"));
-  if (!path || !*path->cString()) return nullptr;
-  return LICE_LoadPNG(path->cString());
+  if (!bundle || !resource) return false;
+  NSString* found = bundle->pathForResource(resource, MakeNSString("png"));
+  if (!found || !*found->cString()) return false;
+  path->Set(found->cString());
+  return true;
 }
 
 // ---- Free functions ----

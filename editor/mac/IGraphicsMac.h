@@ -74,6 +74,10 @@ class IGraphicsMac : public IGraphics {
   void RegisterTooltips() override;
   /** The PNG file name (directory part ignored) from the bundle's resources; id is unused. */
   LICE_IBitmap* LoadBitmapFile(int id, const char* name) override;
+  /** The path LoadBitmapFile reads for name; false where it would give null unread. */
+  bool BitmapFilePath(const char* name, WDL_String* path) override;
+  /** The PNG file at path, as LoadBitmapFile decodes it. [any thread] */
+  LICE_IBitmap* DecodeBitmapFile(const char* path) const override;
 
   /**
    * Reads the PNG resource named by name's last path component from the bundle with that
@@ -81,6 +85,8 @@ class IGraphicsMac : public IGraphics {
    * The caller owns the bitmap. [main thread]
    */
   static LICE_IBitmap* LoadBundlePng(const char* bundleId, const char* name);
+  /** The file LoadBundlePng reads for name; false where it gives null unread. [main thread] */
+  static bool BundlePngPath(const char* bundleId, const char* name, WDL_String* path);
 
   /**
    * Replaces how `AttachCocoaView` makes its view (a test's recording view); null puts back the

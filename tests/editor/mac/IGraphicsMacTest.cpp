@@ -6,9 +6,11 @@
 
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "BitmapCache.h"
 #include "IGraphicsCocoaView.h"
 #include "IPopupMenu.h"
 #include "MacEditorFixture.h"
@@ -283,6 +285,23 @@ TEST_F(BundleTest, BitmapsAreFoundByFileNameInTheBundlesResources) {
   };
   for (const auto& [name, expected] : cases) EXPECT_EQ(Load(name), expected) << name;
   EXPECT_EQ(Editor().LoadBitmapFile(0, nullptr), nullptr);
+  EXPECT_EQ(cocoa::AutoreleasedWithoutPool(), 0);
+  EXPECT_EQ(cocoa::PoolDepth(), 0);
+}
+
+TEST_F(BundleTest, BitmapsDecodedAheadAreThoseLoadedOnFirstUse) {
+  const char* names[] = {"resources/img/backplane.png", "png",        "backplane.jpg",
+                         "resources/img/missing.png",   "broken.png", "../outside.png"};
+  std::vector<IGraphics::BitmapRequest> requests;
+  for (int i = 0; i < int(std::size(names)); ++i) requests.push_back({7300 + i, names[i]});
+  Editor().PreloadBitmaps(requests.data(), int(requests.size()));
+  for (const IGraphics::BitmapRequest& request : requests) {
+    LICE_IBitmap* cached = BitmapCache::Instance().Find(request.mId);
+    const std::string size =
+        cached ? std::to_string(cached->getWidth()) + "x" + std::to_string(cached->getHeight())
+               : "null";
+    EXPECT_EQ(size, Load(request.mName)) << request.mName;
+  }
   EXPECT_EQ(cocoa::AutoreleasedWithoutPool(), 0);
   EXPECT_EQ(cocoa::PoolDepth(), 0);
 }

@@ -82,9 +82,10 @@ TEST_F(HostedInstanceTest, BlocksRenderedInPlaceGiveWhatTheHostsOwnBuffersGive) 
     int block;
     const std::vector<ParamSetting>& settings;
     bool side;
-  } cases[] = {{1, shortLookAhead, false}, {7, none, false},   {7, longLookAhead, true},
-               {512, none, true},          {512, shortLookAhead, false},
-               {997, longLookAhead, true}, {997, shortLookAhead, true}};
+  } cases[] = {{1, shortLookAhead, false},   {7, none, false},
+               {7, longLookAhead, true},     {512, none, true},
+               {512, shortLookAhead, false}, {997, longLookAhead, true},
+               {997, shortLookAhead, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "block " << c.block << ", " << c.settings.size()
                                     << " settings, side chain " << c.side);
