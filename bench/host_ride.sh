@@ -1,15 +1,15 @@
 #!/usr/bin/env bash
 # Times the stand-in host riding a long file as a whole process, as a user runs it: ten minutes of
 # 48 kHz mono 32-bit float (sox's pink noise when sox is installed, else the host's own speech-like
-# programme), the median wall time of five runs and the peak memory, then the same file with the
-# plug-in bypassed, which is the host's own share (reading, measuring, latency compensation,
-# writing) and the library's pass-through, and the median CPU time of both over all their threads
-# (the host's reading, writing and measuring run beside the plug-in, so the wall time of a ride
-# hides what they cost). With ffmpeg installed it times ffmpeg's dynaudnorm on the same file in
-# the same run and prints the ratio. Every timed run writes a new file (the previous run's output
-# is removed before the clock starts): replacing an existing file costs more where the file
-# system frees the old one's blocks at the rename, so that cost is timed on its own, once, for
-# the ride into the output of the run before.
+# programme), the median wall time of five runs and the peak memory, and in turns with them the
+# same file with the plug-in bypassed, which is the host's own share (reading, measuring, latency
+# compensation, writing) and the library's pass-through, and the median CPU time of both over all
+# their threads (the host's reading, writing and measuring run beside the plug-in, so the wall
+# time of a ride hides what they cost). With ffmpeg installed it times ffmpeg's dynaudnorm on the
+# same file in the same run and prints the ratio. Every timed run writes a new file (the previous
+# run's output is removed before the clock starts): replacing an existing file costs more where
+# the file system frees the old one's blocks at the rename, so that cost is timed on its own,
+# once, for the ride into the output of the run before.
 #   bench/host_ride.sh [BUILD_DIR]     (DURATION=seconds overrides the 600)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -32,25 +32,40 @@ else
   "$build/bench/host_ride_signal" "$input" "$duration" $rate
 fi
 
-# time_runs OUTPUT COMMAND...: prints "median_wall_seconds peak_mib median_cpu_seconds" of $runs
-# runs of COMMAND, which writes OUTPUT; the CPU time is user + system over all of the process's
-# threads. OUTPUT is removed before each run, outside the timing, unless KEEP_OUTPUT=1.
+# time_one SERIES OUTPUT COMMAND...: one run of COMMAND, which writes OUTPUT, its "wall_seconds
+# memory_kib cpu_seconds" appended to $work/SERIES; the CPU time is user + system over all of the
+# process's threads. OUTPUT is removed before the run, outside the timing, unless KEEP_OUTPUT=1.
+time_one() {
+  local series=$1 output=$2
+  shift 2
+  local wall memory user system
+  [ "${KEEP_OUTPUT:-0}" = 1 ] || rm -f "$output"
+  /usr/bin/time -f "%e %M %U %S" -o "$work/time" "$@" >/dev/null 2>"$work/err" ||
+    { cat "$work/err" >&2; exit 1; }
+  read -r wall memory user system < <(tail -1 "$work/time")
+  awk -v w="$wall" -v m="$memory" -v u="$user" -v s="$system" \
+    'BEGIN { printf "%s %s %.2f\n", w, m, u + s }' >>"$work/$series"
+}
+
+# median COLUMN SERIES: the median of a column of $work/SERIES.
+median() {
+  cut -d' ' -f"$1" "$work/$2" | sort -g | sed -n "$(((runs + 1) / 2))p"
+}
+
+# summary SERIES: "median_wall_seconds peak_mib median_cpu_seconds" of a series.
+summary() {
+  local peak
+  peak=$(cut -d' ' -f2 "$work/$1" | sort -g | tail -1)
+  echo "$(median 1 "$1") $((peak / 1024)) $(median 3 "$1")"
+}
+
+# time_runs SERIES OUTPUT COMMAND...: $runs runs of COMMAND one after another, then their summary.
 time_runs() {
-  local output=$1
+  local series=$1
   shift
-  local times=() cpus=() peak=0 wall memory user system
-  for _ in $(seq $runs); do
-    [ "${KEEP_OUTPUT:-0}" = 1 ] || rm -f "$output"
-    /usr/bin/time -f "%e %M %U %S" -o "$work/time" "$@" >/dev/null 2>"$work/err" ||
-      { cat "$work/err" >&2; exit 1; }
-    read -r wall memory user system < <(tail -1 "$work/time")
-    times+=("$wall")
-    cpus+=("$(awk -v u="$user" -v s="$system" 'BEGIN { printf "%.2f", u + s }')")
-    [ "$memory" -gt "$peak" ] && peak=$memory
-  done
-  local middle=$(((runs + 1) / 2))
-  echo "$(printf '%s\n' "${times[@]}" | sort -g | sed -n "${middle}p") $((peak / 1024))" \
-    "$(printf '%s\n' "${cpus[@]}" | sort -g | sed -n "${middle}p")"
+  : >"$work/$series"
+  for _ in $(seq $runs); do time_one "$series" "$@"; done
+  summary "$series"
 }
 
 # A one-second file: what every run spends on starting and loading the bundle, whatever its length.
@@ -59,23 +74,33 @@ if command -v sox >/dev/null; then
 else
   "$build/bench/host_ride_signal" "$work/second.wav" 1 $rate
 fi
-read -r start _ _ < <(time_runs "$work/second-ridden.wav" "$host" "$work/second.wav" \
+read -r start _ _ < <(time_runs start "$work/second-ridden.wav" "$host" "$work/second.wav" \
   -o "$work/second-ridden.wav" --quiet --set "Master Bypass=on")
-read -r ride ride_peak ride_cpu < <(time_runs "$work/ridden.wav" "$host" "$input" \
-  -o "$work/ridden.wav" --quiet)
-read -r bypass bypass_peak bypass_cpu < <(time_runs "$work/bypassed.wav" "$host" "$input" \
-  -o "$work/bypassed.wav" --quiet --set "Master Bypass=on")
+# The ride and the bypassed ride in turns, so a change in the machine's speed falls on both alike;
+# the share is also taken pair by pair.
+: >"$work/ride"
+: >"$work/bypass"
+for _ in $(seq $runs); do
+  time_one ride "$work/ridden.wav" "$host" "$input" -o "$work/ridden.wav" --quiet
+  time_one bypass "$work/bypassed.wav" "$host" "$input" -o "$work/bypassed.wav" --quiet \
+    --set "Master Bypass=on"
+done
+read -r ride ride_peak ride_cpu < <(summary ride)
+read -r bypass bypass_peak bypass_cpu < <(summary bypass)
+paste -d' ' "$work/ride" "$work/bypass" | awk '{ printf "%.1f\n", 100 * $4 / $1 }' >"$work/share"
+share=$(median 1 share)
 # The same ride, each run replacing the output of the run before.
 "$host" "$input" -o "$work/ridden.wav" --quiet >/dev/null
-read -r replacing _ _ < <(KEEP_OUTPUT=1 time_runs "$work/ridden.wav" "$host" "$input" \
+read -r replacing _ _ < <(KEEP_OUTPUT=1 time_runs replacing "$work/ridden.wav" "$host" "$input" \
   -o "$work/ridden.wav" --quiet)
 
 echo "host_ride: ${duration} s of ${rate} Hz mono float ($generator), median of $runs runs"
 awk -v d="$duration" -v r="$ride" -v rp="$ride_peak" -v b="$bypass" -v bp="$bypass_peak" \
-    -v s="$start" -v rc="$ride_cpu" -v bc="$bypass_cpu" -v o="$replacing" 'BEGIN {
+    -v s="$start" -v rc="$ride_cpu" -v bc="$bypass_cpu" -v o="$replacing" -v sh="$share" 'BEGIN {
   printf "  malvoren-host ride      %6.2f s  %6.0fx realtime  peak %d MiB\n", r, d / r, rp
   printf "  bypassed (host alone)   %6.2f s  %6.0fx realtime  peak %d MiB  = %.0f %% of the ride\n",
          b, d / b, bp, 100 * b / r
+  printf "  bypassed / ride, pair by pair (the two run in turns): median %.0f %%\n", sh
   printf "  start-up (1 s bypassed) %6.2f s;  reading, measuring and writing = %.0f %% of the ride\n",
          s, 100 * (b - s) / r
   printf "  CPU time (user+system)  ride %.2f s, bypassed %.2f s = %.0f %% of the ride'"'"'s\n",
@@ -84,7 +109,7 @@ awk -v d="$duration" -v r="$ride" -v rp="$ride_peak" -v b="$bypass" -v bp="$bypa
          o - r, o
 }'
 if command -v ffmpeg >/dev/null; then
-  read -r ffmpeg_time ffmpeg_peak _ < <(time_runs "$work/ffmpeg.wav" ffmpeg -v error -y \
+  read -r ffmpeg_time ffmpeg_peak _ < <(time_runs ffmpeg "$work/ffmpeg.wav" ffmpeg -v error -y \
     -i "$input" -af dynaudnorm -c:a pcm_f32le "$work/ffmpeg.wav")
   awk -v d="$duration" -v r="$ride" -v f="$ffmpeg_time" -v fp="$ffmpeg_peak" 'BEGIN {
     printf "  ffmpeg dynaudnorm       %6.2f s  %6.0fx realtime  peak %d MiB\n", f, d / f, fp
