@@ -303,11 +303,6 @@ struct FourMeterChunk {
   int gateSource;   // 0 main, 1 side, 2 noise
 };
 
-// The main and side meters of this chunk and the output and delayed meters of the one before, all
-// mono, K-weighted and unhalved and none a copy of another, in the four lanes of one AVX register,
-// and the noise meter's integrator on the main or side power. Lane by lane the operations and
-// their order are StageLanes' and MeterLanes', so each lane's results are its meter's to the bit;
-// only their encoding differs. Called only where the processor has AVX.
 // One K-weighting stage of four meters, a lane each.
 struct FourStages {
   __m256d b0, b1, b2, a1, a2, x1, x2, y1, y2;
@@ -359,6 +354,11 @@ MALVOREN_AVX __m256d ProcessFourStages(FourStages& st, __m256d x, __m256d offset
   return y;
 }
 
+// The main and side meters of this chunk and the output and delayed meters of the one before, all
+// mono, K-weighted and unhalved and none a copy of another, in the four lanes of one AVX register,
+// and the noise meter's integrator on the main or side power. Lane by lane the operations and
+// their order are StageLanes' and MeterLanes', so each lane's results are its meter's to the bit;
+// only their encoding differs. Called only where the processor has AVX.
 template <bool kSideHearsMain>
 [[gnu::target("avx")]] void DetectFourMeters(const FourMeterChunk& c, LoopMeter& mainMeter,
                                              LoopMeter& outputMeter, LoopMeter& sideMeter,
@@ -940,38 +940,39 @@ void RideKernel(RideBlock& b, RideProcessor& r) {
     // Gate and wanted gain: the levels' logarithms, independent from sample to sample.
     if constexpr (kMetered) {
       for (int k = 0; k < n; ++k) {
+        // The gate, then the range limit, each from the mean square where it lies clear of the
+        // boundary; a level is taken only where one is needed, and the gate's serves as the main
+        // meter's where that is the gate meter.
         const double ms = gateMs[k];
+        bool open;
+        bool leveled = false;
+        double gateLevel = 0.0;
+        if (ms > sure.gate.above) {
+          open = true;
+        } else if (ms < sure.gate.below) {
+          open = false;
+        } else {
+          gateLevel = gateLevelOf(ms);
+          leveled = true;
+          open = gate.Open(gateLevel);
+        }
+        if (!open) {
+          gateOpen[k] = 0;
+          wantedGain[k] = gainHold ? lastActive : idleGain;
+          continue;
+        }
+        const double mainMsNow = gateIsMain ? ms : mainMs[k];
         double wanted;
-        if (gateIsMain && ms > sure.gate.above && ms < sure.raiseToMax.below) {
+        if (mainMsNow < sure.raiseToMax.below) {
           wanted = rangeMax;
-        } else if (gateIsMain && ms > sure.gate.above && ms > sure.cutToMin.above) {
+        } else if (mainMsNow > sure.cutToMin.above) {
           wanted = sure.lowest;
         } else {
-          bool open;
-          double gateLevel = 0.0;
-          if (!gateIsMain && ms > sure.gate.above) {
-            open = true;
-          } else if (ms < sure.gate.below) {  // closed: no level is needed
-            open = false;
-          } else {
-            gateLevel = gateLevelOf(ms);
-            open = gate.Open(gateLevel);
-          }
-          if (!open) {
-            gateOpen[k] = 0;
-            wantedGain[k] = gainHold ? lastActive : idleGain;
-            continue;
-          }
-          if (!gateIsMain && mainMs[k] < sure.raiseToMax.below) {
-            wanted = rangeMax;
-          } else if (!gateIsMain && mainMs[k] > sure.cutToMin.above) {
-            wanted = sure.lowest;
-          } else {
-            const double mainLevel = gateIsMain ? gateLevel : mainLevelOf(mainMs[k]);
-            wanted = kMode == kModeSideChain2 ? sideLevelOf(sideMs[k]) - mainLevel
-                                              : targetLevel - mainLevel;
-            wanted = std::min(std::max(wanted, rangeMin), rangeMax);
-          }
+          const double mainLevel =
+              gateIsMain && leveled ? gateLevel : mainLevelOf(mainMsNow);
+          wanted = kMode == kModeSideChain2 ? sideLevelOf(sideMs[k]) - mainLevel
+                                            : targetLevel - mainLevel;
+          wanted = std::min(std::max(wanted, rangeMin), rangeMax);
         }
         gateOpen[k] = 1;
         lastActive = wanted;
