@@ -1,24 +1,29 @@
 #!/usr/bin/env bash
 # Times the stand-in host riding a long file as a whole process, as a user runs it: ten minutes of
 # 48 kHz mono 32-bit float (sox's pink noise when sox is installed, else the host's own speech-like
-# programme), the median wall time of five runs and the peak memory, and in turns with them the
-# same file with the plug-in bypassed, which is the host's own share (reading, measuring, latency
-# compensation, writing) and the library's pass-through, and the median CPU time of both over all
-# their threads (the host's reading, writing and measuring run beside the plug-in, so the wall
-# time of a ride hides what they cost). With ffmpeg installed it times ffmpeg's dynaudnorm on the
-# same file in the same run and prints the ratio. Every timed run writes a new file (the previous
-# run's output is removed before the clock starts): replacing an existing file costs more where
-# the file system frees the old one's blocks at the rename, so that cost is timed on its own,
-# once, for the ride into the output of the run before.
+# programme), the median wall time of five runs and the peak memory. In turns with them it times
+# the plug-in's own part of the same ride (its creation, and the file ridden through it in the
+# host's blocks from memory into memory: build/bench/host_plugin_alone), so what the ride takes
+# beyond that is what the host adds around the plug-in (reading, measuring, latency compensation,
+# writing, starting); and the same file with the plug-in bypassed, which is the host's work with
+# no plug-in work to hide it (the host's reading, writing and measuring run beside the plug-in)
+# plus the plug-in's creation and its pass-through. Each share is taken pair by pair, as a median.
+# It also gives the median CPU time of the ride and the bypassed ride over all their threads.
+# With ffmpeg installed it times ffmpeg's dynaudnorm on the same file in the same run and prints
+# the ratio. Every timed run writes a new file (the previous run's output is removed before the
+# clock starts): replacing an existing file costs more where the file system frees the old one's
+# blocks at the rename, so that cost is timed on its own, once, for the ride into the output of
+# the run before.
 #   bench/host_ride.sh [BUILD_DIR]     (DURATION=seconds overrides the 600)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build}
 host=$build/platform/host/malvoren-host
+alone=$build/bench/host_plugin_alone
 duration=${DURATION:-600}
 rate=48000
 runs=5
-[ -x "$host" ] || { echo "host_ride: no $host; build first" >&2; exit 1; }
+[ -x "$host" ] && [ -x "$alone" ] || { echo "host_ride: no $host or $alone; build first" >&2; exit 1; }
 [ -x /usr/bin/time ] || { echo "host_ride: needs /usr/bin/time (Debian: time)" >&2; exit 1; }
 
 work=$(mktemp -d)
@@ -76,19 +81,26 @@ else
 fi
 read -r start _ _ < <(time_runs start "$work/second-ridden.wav" "$host" "$work/second.wav" \
   -o "$work/second-ridden.wav" --quiet --set "Master Bypass=on")
-# The ride and the bypassed ride in turns, so a change in the machine's speed falls on both alike;
-# the share is also taken pair by pair.
+# The ride, the plug-in alone and the bypassed ride in turns, so a change in the machine's speed
+# falls on all alike; the shares are also taken run by run. The plug-in alone's line is
+# "creation_seconds ride_seconds seconds_together".
 : >"$work/ride"
 : >"$work/bypass"
+: >"$work/alone"
 for _ in $(seq $runs); do
   time_one ride "$work/ridden.wav" "$host" "$input" -o "$work/ridden.wav" --quiet
+  "$alone" "$input" | awk '{ printf "%s %s %.3f\n", $1, $2, $1 + $2 }' >>"$work/alone"
   time_one bypass "$work/bypassed.wav" "$host" "$input" -o "$work/bypassed.wav" --quiet \
     --set "Master Bypass=on"
 done
 read -r ride ride_peak ride_cpu < <(summary ride)
 read -r bypass bypass_peak bypass_cpu < <(summary bypass)
+creation=$(median 1 alone)
+plugin=$(median 3 alone)
 paste -d' ' "$work/ride" "$work/bypass" | awk '{ printf "%.1f\n", 100 * $4 / $1 }' >"$work/share"
 share=$(median 1 share)
+paste -d' ' "$work/ride" "$work/alone" | awk '{ printf "%.1f\n", 100 * ($1 - $6) / $1 }' >"$work/added"
+added=$(median 1 added)
 # The same ride, each run replacing the output of the run before.
 "$host" "$input" -o "$work/ridden.wav" --quiet >/dev/null
 read -r replacing _ _ < <(KEEP_OUTPUT=1 time_runs replacing "$work/ridden.wav" "$host" "$input" \
@@ -96,10 +108,15 @@ read -r replacing _ _ < <(KEEP_OUTPUT=1 time_runs replacing "$work/ridden.wav" "
 
 echo "host_ride: ${duration} s of ${rate} Hz mono float ($generator), median of $runs runs"
 awk -v d="$duration" -v r="$ride" -v rp="$ride_peak" -v b="$bypass" -v bp="$bypass_peak" \
-    -v s="$start" -v rc="$ride_cpu" -v bc="$bypass_cpu" -v o="$replacing" -v sh="$share" 'BEGIN {
+    -v s="$start" -v rc="$ride_cpu" -v bc="$bypass_cpu" -v o="$replacing" -v sh="$share" \
+    -v c="$creation" -v p="$plugin" -v ad="$added" 'BEGIN {
   printf "  malvoren-host ride      %6.2f s  %6.0fx realtime  peak %d MiB\n", r, d / r, rp
-  printf "  bypassed (host alone)   %6.2f s  %6.0fx realtime  peak %d MiB  = %.0f %% of the ride\n",
+  printf "  the plug-in alone       %6.2f s  (created in %.3f s, ridden in memory)\n", p, c
+  printf "  what the host adds      %6.2f s  = %.0f %% of the ride; run by run: median %.0f %%\n",
+         r - p, 100 * (r - p) / r, ad
+  printf "  bypassed ride           %6.2f s  %6.0fx realtime  peak %d MiB  = %.0f %% of the ride\n",
          b, d / b, bp, 100 * b / r
+  printf "    (the host with nothing to hide its work, and the plug-in'"'"'s creation and pass-through)\n"
   printf "  bypassed / ride, pair by pair (the two run in turns): median %.0f %%\n", sh
   printf "  start-up (1 s bypassed) %6.2f s;  reading, measuring and writing = %.0f %% of the ride\n",
          s, 100 * (b - s) / r
