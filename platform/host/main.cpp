@@ -1,6 +1,7 @@
 // malvoren-host: loads the plug-in bundle as the host does and rides an audio file, or the
 // built-in demo programme, through it, block by block. See --help.
 
+#include <malloc.h>
 #include <strings.h>
 #include <unistd.h>
 
@@ -612,6 +613,12 @@ int Run(const std::vector<std::string>& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The plug-in makes its long delay lines for one rate and makes them again for the file's, and
+  // the editor's bitmaps and the ride's blocks are of the same sizes. Served from the heap, the
+  // memory freed is used again instead of each buffer being mapped, faulted in and unmapped on its
+  // own (with the mapping flushed on every core the ride's threads ran on).
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  mallopt(M_TRIM_THRESHOLD, 256 << 20);
   // Whatever goes wrong, the host ends with a message and its documented status; an output not
   // yet complete is removed as its file object goes.
   try {
