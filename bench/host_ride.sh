@@ -4,10 +4,11 @@
 # programme), the median wall time of five runs and the peak memory. In turns with them it times
 # the plug-in's own part of the same ride (its creation, and the file ridden through it in the
 # host's blocks from memory into memory: build/bench/host_plugin_alone), so what the ride takes
-# beyond that is what the host adds around the plug-in (reading, measuring, latency compensation,
-# writing, starting); and the same file with the plug-in bypassed, which is the host's work with
-# no plug-in work to hide it (the host's reading, writing and measuring run beside the plug-in)
-# plus the plug-in's creation and its pass-through. Each share is taken pair by pair, as a median.
+# beyond that is what the host adds around the plug-in (reading, measuring, writing, handing the
+# blocks between its threads, starting and ending; its latency compensation runs in both); and
+# the same file with the plug-in bypassed, which is the host's work with no plug-in work to hide
+# it (the host's reading, writing and measuring run beside the plug-in) plus the plug-in's
+# creation and its pass-through. Each share is also taken run by run, as a median.
 # It also gives the median CPU time of the ride and the bypassed ride over all their threads.
 # With ffmpeg installed it times ffmpeg's dynaudnorm on the same file in the same run and prints
 # the ratio. Every timed run writes a new file (the previous run's output is removed before the
