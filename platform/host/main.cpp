@@ -613,10 +613,10 @@ int Run(const std::vector<std::string>& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // The plug-in makes its long delay lines for one rate and makes them again for the file's, and
-  // the editor's bitmaps and the ride's blocks are of the same sizes. Served from the heap, the
-  // memory freed is used again instead of each buffer being mapped, faulted in and unmapped on its
-  // own (with the mapping flushed on every core the ride's threads ran on).
+  // The plug-in makes its long delay lines for one rate and makes them again for the file's.
+  // Served from the heap rather than each from a mapping of its own, the memory the first ones
+  // free is used again for the second, instead of being unmapped (the mapping flushed on every
+  // core the process's threads ran on) and faulted in anew.
   mallopt(M_MMAP_THRESHOLD, 32 << 20);
   mallopt(M_TRIM_THRESHOLD, 256 << 20);
   // Whatever goes wrong, the host ends with a message and its documented status; an output not
