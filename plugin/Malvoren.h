@@ -100,8 +100,8 @@ class Malvoren : public IPlugRTAS, public RideProcessor {
    * -24 .. 24 dB) as CurrentGain. At most one report per call. [main thread, no lock]
    */
   void OnGuiTimer() override;
-  /** In WaveLab, with Sync on, an activation restarts the ride and the scope. [takes the plug-in
-   * mutex] */
+  /** In WaveLab, with Sync on, an activation restarts the ride and the scope. Any activation
+   * change clears the look-ahead before the ride runs again. [takes the plug-in mutex] */
   void OnActivationChange(bool active) override;
 
   // ---- DSP maintenance ----
@@ -144,6 +144,10 @@ class Malvoren : public IPlugRTAS, public RideProcessor {
   double mAutomationInterval = 10.0;  // ms between automation ticks
   /** The ride ran in the last block. [audio thread] */
   bool mTransportRunning = false;
+  /** The ride has rested (a stopped transport, a bypassed block, a rebuild, an activation
+   *  change) since it last ran: the look-ahead lines still hold audio and ride from before, and
+   *  the next block that rides clears them first. [audio thread or plug-in mutex held] */
+  bool mLookAheadStale = false;
   /** Raised by the audio block every 10 ms of ridden audio, cleared by `OnGuiTimer`. */
   std::atomic<bool> mAutomationTick{false};
   /** Factory presets made by the constructor. */

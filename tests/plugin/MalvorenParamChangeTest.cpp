@@ -230,9 +230,11 @@ TEST_F(MalvorenParamChangeTest, GuiTimerReportsTheRideGainOncePerTickLimitedToIt
   host->HostSet(kAutomation, kAutomationWrite);
   host->HostSet(kPreDelay, 100.0);
 
-  // While the look-ahead fills, the gain line still gives silence: -144 dB.
+  // While the look-ahead fills, the grown gain line gives unity gain, 0 dB. A published gain
+  // beyond the parameter's range, -144 dB (a gain line of zeros), shows the limit below.
   host->RenderBlock(Tone(512, 0.3).data(), nullptr, 512);
-  ASSERT_EQ(plug->mCurrentGain.load(), -144.0);
+  ASSERT_EQ(plug->mCurrentGain.load(), 0.0);
+  plug->mCurrentGain.store(-144.0);
   ASSERT_TRUE(plug->mAutomationTick.load());
   host->process->ClearSentEvents();
   ASSERT_EQ(hidden->mNormValue, 0.5) << "0 dB, as constructed";
