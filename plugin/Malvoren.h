@@ -109,7 +109,8 @@ class Malvoren : public IPlugRTAS, public RideProcessor {
   /**
    * Designs the filters, sizes the delay lines (3000 ms at the DSP rate, reallocated only when
    * that capacity changes) and restarts the meters, smoothing, scope and automation counters
-   * for `mDspSampleRate`. Allocates. [main thread; takes the plug-in mutex]
+   * for `mDspSampleRate`; the lines are cleared before the ride next runs. Allocates. [main
+   * thread; takes the plug-in mutex]
    */
   void RebuildDsp();
   /** Restarts the smoothed gain and the four detector and output meters (not the noise meter).
@@ -146,7 +147,7 @@ class Malvoren : public IPlugRTAS, public RideProcessor {
   bool mTransportRunning = false;
   /** The ride has rested (a stopped transport, a bypassed block, a rebuild, an activation
    *  change) since it last ran: the look-ahead lines still hold audio and ride from before, and
-   *  the next block that rides clears them first. [audio thread or plug-in mutex held] */
+   *  the next block that rides clears them first. [plug-in mutex held] */
   bool mLookAheadStale = false;
   /** Raised by the audio block every 10 ms of ridden audio, cleared by `OnGuiTimer`. */
   std::atomic<bool> mAutomationTick{false};

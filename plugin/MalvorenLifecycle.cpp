@@ -59,7 +59,7 @@ void Malvoren::ClearRideState() {
 
 void Malvoren::OnActivationChange(bool active) {
   WDL_MutexLock lock(&mPlugMutex);
-  // Inactive, the instance hears no audio: what its look-ahead holds is from before.
+  // The host stops or starts passing audio: what the look-ahead holds is from before.
   mLookAheadStale = true;
   if (GetHostId() == kHostIdWaveLab && active && mSync == 1) {
     ClearRideState();

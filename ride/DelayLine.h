@@ -20,8 +20,8 @@ inline int LookAheadSamples(double ms, double rate) { return static_cast<int>(ms
  * A default line (no buffer, all counts 0) passes its input through. Only Allocate allocates;
  * SetLength, Fill and Process never do, so the audio thread may call them. Not thread-safe.
  * Invariants: 0 ≤ length ≤ capacity and, once a sample has been processed, position < capacity.
- * Before the ring wraps the line reads its position and then places 0 .. length - 1; the
- * position lies past the length only after a shrink, for one read.
+ * The next `length` reads take every place 0 .. length - 1 once, each before it is written;
+ * after a shrink below the position, the place at the position is read once before them.
  */
 struct DelayLine {
   std::unique_ptr<double[]> buffer;  // capacity samples
@@ -37,7 +37,7 @@ struct DelayLine {
    * Changes the delay to n samples, kept within 0 .. capacity. A shrink keeps the contents and
    * the position, so a position past the new length is read once and then wraps to 0. A grow
    * sets every place at or past the old length that the line reads before it writes it to fill:
-   * those hold nothing the line was given since it was last that short.
+   * nothing given to the line since it became that short reached them.
    */
   void SetLength(int n, double fill);
 
