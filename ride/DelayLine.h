@@ -45,6 +45,13 @@ struct DelayLine {
    *  for a whole length; the position stays. */
   void Fill(double value) { FillReadsFrom(0, value); }
 
+  int Capacity() const { return capacity; }
+  int Length() const { return length; }
+  int Position() const { return position; }
+  /** The ring's storage, Capacity() samples (null before Allocate), to look at: whether it was
+   *  kept or allocated again, and what it holds. */
+  const double* Storage() const { return buffer.get(); }
+
   /** Pushes x and returns the sample pushed `length` calls ago. */
   double Process(double x) {
     if (length == 0) {

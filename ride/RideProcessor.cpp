@@ -1151,7 +1151,7 @@ constexpr std::array<double, 6> kRestingDelayValues{0.0, 0.0, 0.0, 0.0, 1.0, 0.0
 void RideProcessor::SizeDelayLines() {
   const int capacity = LookAheadSamples(mMaxPreDelay, mDspSampleRate);
   for (DelayLine& line : mDelays) {
-    if (line.capacity != capacity) line.Allocate(capacity);
+    if (line.Capacity() != capacity) line.Allocate(capacity);
   }
   SetDelayLengths();
 }

@@ -227,7 +227,7 @@ TEST_F(MalvorenAudioTest, LookAheadGivesNothingFromBeforeAGrowOrARest) {
           break;
       }
     }
-    ASSERT_GT(plug.mDelays[1].length, 4096) << c.name;
+    ASSERT_GT(plug.mDelays[1].Length(), 4096) << c.name;
 
     // Eight blocks lie inside the look-ahead.
     for (int block = 0; block < 8; ++block) {

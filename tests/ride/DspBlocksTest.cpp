@@ -272,8 +272,8 @@ TEST(LoudnessMeter, IntegrationTime) {
 TEST(DelayLine, DelaysByItsLength) {
   DelayLine line;
   line.Allocate(3);
-  EXPECT_EQ(line.capacity, 3);
-  EXPECT_EQ(line.length, 3);
+  EXPECT_EQ(line.Capacity(), 3);
+  EXPECT_EQ(line.Length(), 3);
   std::vector<double> got;
   for (double x : {1.0, 2.0, 3.0, 4.0, 5.0, 6.0, 7.0}) {
     got.push_back(line.Process(x));
@@ -283,7 +283,7 @@ TEST(DelayLine, DelaysByItsLength) {
   line.SetLength(0, 0.0);
   EXPECT_EQ(line.Process(8.0), 8.0);
   line.SetLength(10, 0.0);
-  EXPECT_EQ(line.length, 3);  // the capacity
+  EXPECT_EQ(line.Length(), 3);  // the capacity
 
   DelayLine empty;  // zero-filled: passes through
   EXPECT_EQ(empty.Process(0.25), 0.25);
@@ -300,16 +300,16 @@ TEST(DelayLine, ShrinkingBelowThePositionWrapsInsideTheBuffer) {
   line.SetLength(2, -1.0);  // a shrink fills nothing
   // The old position is read once, then the ring restarts at 0 with the new length.
   EXPECT_EQ(line.Process(10.0), 0.0);  // buffer[6], never written
-  EXPECT_EQ(line.position, 0);
+  EXPECT_EQ(line.Position(), 0);
   EXPECT_EQ(line.Process(11.0), 1.0);  // buffer[0], from before the shrink
   EXPECT_EQ(line.Process(12.0), 2.0);
   EXPECT_EQ(line.Process(13.0), 11.0);
   EXPECT_EQ(line.Process(14.0), 12.0);
 
   line.SetLength(-5, 0.0);
-  EXPECT_EQ(line.length, 0);
+  EXPECT_EQ(line.Length(), 0);
   line.Allocate(4);  // again: zeroed, position 0
-  EXPECT_EQ(line.position, 0);
+  EXPECT_EQ(line.Position(), 0);
   EXPECT_EQ(line.Process(1.0), 0.0);
 }
 
