@@ -233,9 +233,11 @@ RideTotals RideThrough(RideInstance& instance, RideSources& inputs, RideOutput& 
   sink.mTook = gathered;
 
   StageThread reader([&inputs, &read] { ReadInputs(inputs, read); }, stop);
-  StageThread writer([&ridden, &output, &outputFile, &shape, &stop] {
-    WriteOutput(ridden, output, outputFile, shape.mWritebackBlocks, stop);
-  }, stop);
+  StageThread writer(
+      [&ridden, &output, &outputFile, &shape, &stop] {
+        WriteOutput(ridden, output, outputFile, shape.mWritebackBlocks, stop);
+      },
+      stop);
   StageThread inputMeasurer([&read, &output] { MeasureInput(read, output); }, stop);
   StageThread measurer([&read, &ridden, &output] { MeasureOutput(read, ridden, output); }, stop);
   StageThread peak([&ridden, &output] { MeasurePeak(ridden, output); }, stop);
@@ -255,7 +257,6 @@ RideTotals RideThrough(RideInstance& instance, RideSources& inputs, RideOutput& 
     const uint64_t through = framesSent > inBatches ? framesSent - inBatches : 0;
     while (!waitingEnds.empty() && waitingEnds.front() <= through) waitingEnds.pop_front();
     while (waitingEnds.size() + 2 * (batch - 1) + 4 > read.Count()) read.Add();
-    
     InputBlock* block = read.mFirst.Pop();
     if (!block) break;
     totals.mFrames += static_cast<int64_t>(block->mFrames);

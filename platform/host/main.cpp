@@ -239,7 +239,8 @@ void PrintSummary(const RideReport& report, const RideSources& inputs, const Rid
 
 // Inserts one instance of the loaded bundle, rides the inputs through it, writes and reports;
 // the exit status.
-int RideWith(PlugInBundle& bundle, const HostOptions& options, const Job& job, RideSources& inputs) {
+int RideWith(PlugInBundle& bundle, const HostOptions& options, const Job& job,
+             RideSources& inputs) {
   std::string error;
   RideReport report;
   report.mGroup = bundle.Group();

@@ -283,8 +283,7 @@ class RidePipelineTest : public ::testing::Test {
 
   void WriteInput(const std::string& name, const std::vector<float>& samples) {
     std::string error;
-    ASSERT_TRUE(
-        AudioFileWriter::WriteFile(files.Path(name), samples, kRate, AudioFormat(), &error))
+    ASSERT_TRUE(AudioFileWriter::WriteFile(files.Path(name), samples, kRate, AudioFormat(), &error))
         << error;
   }
 
@@ -321,7 +320,7 @@ TEST_F(RidePipelineTest, TheOutputIsTheInputRiddenAlignedWhateverTheLatencyAndBl
   // longer than the programme; plug-in blocks that do not divide the pipeline's or the file's; a
   // side chain shorter and longer than the programme.
   const Case cases[] = {
-      {200003, 50000, 977, 1009, 0},  {200003, 0, 512, 4096, 150001},
+      {200003, 50000, 977, 1009, 0},    {200003, 0, 512, 4096, 150001},
       {65536, 70001, 4097, 999, 80000}, {1, 3, 7, 1009, 0},
       {100000, 33333, 1, 2048, 99999},
   };
