@@ -277,6 +277,14 @@ DeclaredHeader ReadDeclaredHeader(const AudioByteSource& source) {
   return header;
 }
 
+// Why libsndfile stopped reading, without its "Error : " and its full stop.
+std::string ReadFailure(SNDFILE* file) {
+  std::string why = sf_strerror(file);
+  if (why.rfind("Error : ", 0) == 0) why.erase(0, 8);
+  while (!why.empty() && (why.back() == '.' || why.back() == ' ')) why.pop_back();
+  return why;
+}
+
 // "15.62 s (749973 frames)"
 std::string Duration(int64_t frames, int rate) {
   char text[64];
@@ -550,7 +558,7 @@ size_t AudioFileReader::Read(float* out, size_t frames) {
     // How far the ride got, and why it could go no further where libsndfile says.
     mError = mName + ": cannot read past " + Duration(mRead, mSampleRate);
     if (mFrames >= 0) mError += " of the " + Duration(mFrames, mSampleRate) + " it declares";
-    mError += failed ? std::string(": ") + sf_strerror(mFile) : ": the file ends there";
+    mError += failed ? ": " + ReadFailure(mFile) : ": the file ends there";
   }
   return done;
 }

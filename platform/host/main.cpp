@@ -126,39 +126,99 @@ bool IsSideChainMode(const TakenSettings& taken) {
   return !taken.mMode.empty() && taken.mMode != "Internal";
 }
 
-// Says so for each setting that does nothing with this programme.
-void WarnAboutIdleSettings(const TakenSettings& taken, const std::vector<ParamSetting>& settings,
-                           bool hasSideChain, int rate) {
-  if (IsSideChainMode(taken) && !hasSideChain)
-    Warn("Mode=" + taken.mMode +
-         " does nothing without --sidechain: the side-chain input is silent");
-  const double nyquist = rate / 2.0;
-  if (taken.mFilter) {
-    for (const auto& [name, corner] :
-         {std::pair{"LowCut", taken.mLowCut}, std::pair{"HighCut", taken.mHighCut}}) {
-      if (corner >= nyquist)
-        Warn(std::string(name) + "=" + Number(corner) + " Hz does nothing: it is at or above " +
-             "half the sample rate (" + Number(nyquist) + " Hz)");
-    }
-  }
-  // The values asked for last; the plug-in keeps RangeMin at or below RangeMax.
-  double askedMin = taken.mRangeMin, askedMax = taken.mRangeMax;
+// The detector's band filter designs a corner at or above this fraction of the rate at the
+// fraction itself (the Biquad design in ride/), so the host warns from the same edge.
+constexpr double kDesignedCornerFraction = 0.49;
+
+// A pair the plug-in keeps in order, the lower at or below the upper, by pushing a value set past
+// the other to it.
+struct OrderedPair {
+  const char* mLower;
+  const char* mUpper;
+  double mTakenLower, mTakenUpper;
+  const char* mDoes;  // what the plug-in does between them
+  const char* mUnit;
+};
+
+// Says so when the values asked for last are not the pair the plug-in took: they crossed, or one
+// was set past the other as it then stood.
+void WarnAboutReorderedPair(const OrderedPair& pair, const std::vector<ParamSetting>& settings) {
+  double askedLower = pair.mTakenLower, askedUpper = pair.mTakenUpper;
   bool asked = false;
   for (const ParamSetting& setting : settings) {
     double value = 0.0;
     if (std::sscanf(setting.mValue.c_str(), "%lf", &value) != 1) continue;
-    if (strcasecmp(setting.mName.c_str(), "RangeMin") == 0) {
-      askedMin = value;
+    if (strcasecmp(setting.mName.c_str(), pair.mLower) == 0) {
+      askedLower = value;
       asked = true;
-    } else if (strcasecmp(setting.mName.c_str(), "RangeMax") == 0) {
-      askedMax = value;
+    } else if (strcasecmp(setting.mName.c_str(), pair.mUpper) == 0) {
+      askedUpper = value;
       asked = true;
     }
   }
-  if (asked && askedMin > askedMax)
-    Warn("RangeMin=" + Number(askedMin) + " is above RangeMax=" + Number(askedMax) +
-         ": the plug-in put them in order and rides between RangeMin=" + Number(taken.mRangeMin) +
-         " and RangeMax=" + Number(taken.mRangeMax) + " dB");
+  if (!asked) return;
+  // A value comes back from its host control on the control's grid, a little off what was asked.
+  const auto moved = [](double askedValue, double taken) {
+    return std::fabs(askedValue - taken) > 1e-4 * std::max(1.0, std::fabs(askedValue));
+  };
+  const std::string taken = ": the plug-in put them in order and " + std::string(pair.mDoes) +
+                            " between " + pair.mLower + "=" + Number(pair.mTakenLower) + " and " +
+                            pair.mUpper + "=" + Number(pair.mTakenUpper) + " " + pair.mUnit;
+  if (askedLower > askedUpper)
+    Warn(std::string(pair.mLower) + "=" + Number(askedLower) + " is above " + pair.mUpper + "=" +
+         Number(askedUpper) + taken);
+  else if (moved(askedLower, pair.mTakenLower))
+    Warn(std::string(pair.mLower) + "=" + Number(askedLower) + " was set above " + pair.mUpper +
+         " as it stood then" + taken);
+  else if (moved(askedUpper, pair.mTakenUpper))
+    Warn(std::string(pair.mUpper) + "=" + Number(askedUpper) + " was set below " + pair.mLower +
+         " as it stood then" + taken);
+}
+
+// "2.00 s (96000 frames)"
+std::string Length(int64_t frames, int rate) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.2f s (%lld frames)", double(frames) / rate,
+                static_cast<long long>(frames));
+  return text;
+}
+
+// Says so for each setting or input that does nothing with this programme, or is not taken as
+// given.
+void WarnAboutIdleSettings(const TakenSettings& taken, const std::vector<ParamSetting>& settings,
+                           const RideSources& inputs, int rate) {
+  if (IsSideChainMode(taken) && !inputs.mHasSideChain)
+    Warn("Mode=" + taken.mMode +
+         " does nothing without --sidechain: the side-chain input is silent");
+  if (!taken.mMode.empty() && !IsSideChainMode(taken) && inputs.mHasSideChain)
+    Warn("--sidechain does nothing with Mode=" + taken.mMode +
+         ": the plug-in rides on the input alone (Mode=SideChain1 or SideChain2 listens to it)");
+  // Each is read up to the input's length; a length a stream does not declare is not known.
+  const int64_t mainFrames = inputs.mMain.Frames(), sideFrames = inputs.mSide.Frames();
+  if (IsSideChainMode(taken) && inputs.mHasSideChain && mainFrames >= 0 && sideFrames >= 0) {
+    if (sideFrames < mainFrames)
+      Warn("the side chain, " + Length(sideFrames, rate) + ", is shorter than the input, " +
+           Length(mainFrames, rate) + ": it is padded with " +
+           Length(mainFrames - sideFrames, rate) + " of silence");
+    else if (sideFrames > mainFrames)
+      Warn("the side chain, " + Length(sideFrames, rate) + ", is longer than the input, " +
+           Length(mainFrames, rate) + ": its last " + Length(sideFrames - mainFrames, rate) +
+           " are not heard");
+  }
+  const double highest = kDesignedCornerFraction * rate;
+  if (taken.mFilter) {
+    for (const auto& [name, corner] :
+         {std::pair{"LowCut", taken.mLowCut}, std::pair{"HighCut", taken.mHighCut}}) {
+      if (corner >= highest)
+        Warn(std::string(name) + "=" + Number(corner) + " Hz is at or above " +
+             Number(kDesignedCornerFraction) + " times the sample rate: the band filter is " +
+             "designed at " + Number(highest) + " Hz");
+    }
+  }
+  WarnAboutReorderedPair({"RangeMin", "RangeMax", taken.mRangeMin, taken.mRangeMax, "rides", "dB"},
+                         settings);
+  WarnAboutReorderedPair({"LowCut", "HighCut", taken.mLowCut, taken.mHighCut, "filters", "Hz"},
+                         settings);
 }
 
 bool OpenInputs(const Job& job, RideSources* inputs, std::string* error) {
@@ -198,7 +258,21 @@ struct RideReport {
   std::vector<std::string> mApplied;
   AudioFormat mFormat;
   std::string mOutput;
+  // The input's broadcast chunk and texts the output carries, and those its container cannot.
+  std::vector<std::string> mKept, mDropped;
 };
+
+// "FLAC" of "FLAC, 24-bit PCM"
+std::string ContainerName(const AudioFormat& format) {
+  const std::string name = format.Name();
+  return name.substr(0, name.find(','));
+}
+
+std::string Listed(const std::vector<std::string>& names) {
+  std::string list;
+  for (const std::string& name : names) list += (list.empty() ? "" : ", ") + name;
+  return list;
+}
 
 void PrintSummary(const RideReport& report, const RideSources& inputs, const RideOutput& output,
                   const RideTotals& totals) {
@@ -235,6 +309,10 @@ void PrintSummary(const RideReport& report, const RideSources& inputs, const Rid
     std::printf("  clipped          %lld samples limited to full scale\n",
                 static_cast<long long>(output.mWriter.ClippedSamples()));
   std::printf("  wrote %s (%s)\n", report.mOutput.c_str(), output.mWriter.Written().Name().c_str());
+  if (!report.mKept.empty()) std::printf("  kept the input's %s\n", Listed(report.mKept).c_str());
+  if (!report.mDropped.empty())
+    std::printf("  dropped the input's %s: %s holds none\n", Listed(report.mDropped).c_str(),
+                ContainerName(output.mWriter.Written()).c_str());
 }
 
 // Inserts one instance of the loaded bundle, rides the inputs through it, writes and reports;
@@ -246,7 +324,8 @@ int RideWith(PlugInBundle& bundle, const HostOptions& options, const Job& job,
   report.mGroup = bundle.Group();
   report.mRate = inputs.mMain.SampleRate();
   report.mBlockSize = options.mBlockSize;
-  report.mFormat = options.mKeepInputFormat ? inputs.mMain.Format() : AudioFormat();
+  report.mFormat =
+      options.mKeepInputFormat ? inputs.mMain.Format() : OutputFormatForName(job.mOutput);
   report.mOutput = job.mOutput;
   const int rate = report.mRate;
 
@@ -255,7 +334,7 @@ int RideWith(PlugInBundle& bundle, const HostOptions& options, const Job& job,
   if (!instance.Apply(options.mSettings, &report.mApplied, &error))
     return Fail(error, HostOptions::kExitUsage);
   const TakenSettings taken = ReadBack(*instance.Process());
-  WarnAboutIdleSettings(taken, options.mSettings, inputs.mHasSideChain, rate);
+  WarnAboutIdleSettings(taken, options.mSettings, inputs, rate);
   report.mSideChainHeard = inputs.mHasSideChain && IsSideChainMode(taken);
 
   ReplacingFile outputFile(job.mOutput);
@@ -263,6 +342,7 @@ int RideWith(PlugInBundle& bundle, const HostOptions& options, const Job& job,
   if (!outputFile.Open(&error) ||
       !output.mWriter.Open(outputFile.Descriptor(), job.mOutput, rate, report.mFormat, &error))
     return Fail(error);
+  output.mWriter.Carry(inputs.mMain.Metadata(), &report.mKept, &report.mDropped);
   RideProgress progress(stderr, !options.mQuiet && ::isatty(STDERR_FILENO) == 1,
                         inputs.mMain.Frames(), rate);
   HostedRide ride(instance);
