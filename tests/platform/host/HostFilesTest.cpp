@@ -277,6 +277,8 @@ TEST_F(HostFilesTest, SettingsThatDoNothingAreWarnedAbout) {
   Write("narrow.wav", Tone(1.0, 0.1, 8000, 440.0), 8000);
   Write("tone.wav", Tone(1.0, 0.1, 48000), 48000);
   Write("side.wav", Tone(1.0, 0.1, 48000), 48000);
+  Write("short.wav", Tone(0.25, 0.1, 48000), 48000);
+  Write("long.wav", Tone(1.5, 0.1, 48000), 48000);
   const std::vector<std::string> ride = {Path("tone.wav"), "-o", Path("out.wav")};
   auto with = [](std::vector<std::string> args, const std::vector<std::string>& more) {
     args.insert(args.end(), more.begin(), more.end());
@@ -296,8 +298,48 @@ TEST_F(HostFilesTest, SettingsThatDoNothingAreWarnedAbout) {
       {"band corner above Nyquist",
        {Path("narrow.wav"), "-o", Path("out.wav"), "--set", "FilterMode=1", "--set",
         "HighCut=5000"},
-       "HighCut=5000 Hz does nothing: it is at or above half the sample rate (4000 Hz)",
+       "HighCut=5000 Hz is at or above 0.49 times the sample rate: the band filter is designed "
+       "at 3920 Hz",
        "set FilterMode=on"},
+      // Back from its host control just below 4000, still past the design limit.
+      {"band corner at Nyquist",
+       {Path("narrow.wav"), "-o", Path("out.wav"), "--set", "FilterMode=on", "--set",
+        "HighCut=4000"},
+       "HighCut=4000 Hz is at or above 0.49 times the sample rate: the band filter is designed "
+       "at 3920 Hz",
+       "set HighCut=4000"},
+      {"low corner past the design limit",
+       {Path("narrow.wav"), "-o", Path("out.wav"), "--set", "FilterMode=on", "--set",
+        "HighCut=3990", "--set", "LowCut=3930"},
+       "LowCut=3930 Hz is at or above 0.49 times the sample rate: the band filter is designed "
+       "at 3920 Hz",
+       "set LowCut=3930"},
+      {"band upside down", with(ride, {"--set", "LowCut=5000"}),
+       "LowCut=5000 is above HighCut=3400: the plug-in put them in order and filters between "
+       "LowCut=3400 and HighCut=3400 Hz",
+       "set LowCut=5000"},
+      {"band crossed as it was set", with(ride, {"--set", "LowCut=5000", "--set", "HighCut=8000"}),
+       "LowCut=5000 was set above HighCut as it stood then: the plug-in put them in order and "
+       "filters between LowCut=3400 and HighCut=8000 Hz",
+       "set HighCut=8000"},
+      {"range crossed as it was set",
+       with(ride, {"--set", "RangeMax=-3", "--set", "RangeMin=0", "--set", "RangeMax=6"}),
+       "RangeMin=0 was set above RangeMax as it stood then: the plug-in put them in order and "
+       "rides between RangeMin=-3 and RangeMax=6 dB",
+       "set RangeMax=6"},
+      {"side chain, internal mode", with(ride, {"--sidechain", Path("side.wav")}),
+       "--sidechain does nothing with Mode=Internal: the plug-in rides on the input alone",
+       "rode 1.00 s"},
+      {"side chain shorter",
+       with(ride, {"--set", "Mode=SideChain2", "--sidechain", Path("short.wav")}),
+       "the side chain, 0.25 s (12000 frames), is shorter than the input, 1.00 s (48000 frames): "
+       "it is padded with 0.75 s (36000 frames) of silence",
+       "with side chain"},
+      {"side chain longer",
+       with(ride, {"--set", "Mode=SideChain1", "--sidechain", Path("long.wav")}),
+       "the side chain, 1.50 s (72000 frames), is longer than the input, 1.00 s (48000 frames): "
+       "its last 0.50 s (24000 frames) are not heard",
+       "with side chain"},
       {"range upside down", with(ride, {"--set", "RangeMin=6", "--set", "RangeMax=-6"}),
        "RangeMin=6 is above RangeMax=-6: the plug-in put them in order and rides between "
        "RangeMin=6 and RangeMax=6 dB",
