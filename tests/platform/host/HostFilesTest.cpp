@@ -252,6 +252,48 @@ TEST_F(HostFilesTest, EveryContainerAndSampleFormatRidesAndComesBackInItsOwnForm
   }
 }
 
+TEST_F(HostFilesTest, ACutOrDamagedInputOfAnyContainerFailsSayingHowFarItGot) {
+  // Four seconds of speech-like programme: whatever the container, a ride that cannot read every
+  // frame the file declares is a failed read, and the output already there stays as it was.
+  const int rate = 48000;
+  const std::vector<float> speech = DemoProgramme::Speech(rate, 4.0);
+  Write("old.wav", Tone(0.2, 0.3, rate), rate);
+  const char* declared = "4.00 s (192000 frames)";
+  enum class Spoil { kCut, kDamage };
+  struct Case {
+    AudioFormat format;
+    Spoil spoil;
+    const char* expected;
+  } cases[] = {
+      {{C::kWav, S::kPcm16}, Spoil::kCut, "truncated file: the header says"},
+      {{C::kAiff, S::kPcm16}, Spoil::kCut, "truncated file: the header says"},
+      {{C::kW64, S::kFloat32}, Spoil::kCut, "truncated file: the header says"},
+      {{C::kRf64, S::kPcm24}, Spoil::kCut, "truncated file: the header says"},
+      {{C::kFlac, S::kPcm16}, Spoil::kCut, "cannot read past"},
+      {{C::kFlac, S::kPcm16}, Spoil::kDamage, "cannot read past"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.format.Name() + (c.spoil == Spoil::kCut ? ", cut" : ", damaged"));
+    Write("whole", speech, rate, c.format);
+    std::string bytes = SlurpFile(Path("whole"));
+    if (c.spoil == Spoil::kCut)
+      bytes.resize(bytes.size() * 6 / 10);
+    else
+      bytes.replace(bytes.size() / 2, 16, 16, '\xFF');
+    std::string error;
+    ASSERT_TRUE(ReplaceFileWith(Path("spoilt"), bytes.data(), bytes.size(), &error)) << error;
+    const auto before = Contents(files.Path());
+    const HostResult run = Host({Path("spoilt"), "-o", Path("old.wav"), "--set", "AB=on"});
+    EXPECT_EQ(run.mStatus, 1) << run.mOut << run.mErr;
+    EXPECT_NE(run.mErr.find(c.expected), std::string::npos) << run.mErr;
+    // How far it got, against what the header declares.
+    EXPECT_NE(run.mErr.find(declared), std::string::npos) << run.mErr;
+    EXPECT_TRUE(run.mErr.find(" s (") != run.mErr.rfind(" s (")) << run.mErr;
+    EXPECT_EQ(run.mOut.find("wrote"), std::string::npos) << run.mOut;
+    EXPECT_TRUE(Contents(files.Path()) == before) << "a file changed, or a temporary file was left";
+  }
+}
+
 TEST_F(HostFilesTest, TheProgressLineIsShownOnATerminalOnly) {
   Write("speech.wav", DemoProgramme::Speech(16000, 12.0), 16000);
   const std::vector<std::string> ride = {Path("speech.wav"), "-o", Path("out.wav")};
