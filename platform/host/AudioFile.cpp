@@ -9,6 +9,7 @@
 #include <bit>
 #include <cerrno>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 
@@ -616,8 +617,13 @@ void AudioFileWriter::Carry(const AudioMetadata& metadata, std::vector<std::stri
     BroadcastInfo broadcast{};
     std::memcpy(&broadcast, metadata.mBroadcast.data(),
                 std::min(sizeof broadcast, metadata.mBroadcast.size()));
+    // Only as long as its coding history: libsndfile refuses a chunk longer than it keeps.
+    const size_t history =
+        std::min<size_t>(broadcast.coding_history_size, sizeof broadcast.coding_history);
+    broadcast.coding_history_size = static_cast<uint32_t>(history);
+    const int size = static_cast<int>(offsetof(BroadcastInfo, coding_history) + history);
     const bool held =
-        mFile && sf_command(mFile, SFC_SET_BROADCAST_INFO, &broadcast, sizeof broadcast) == SF_TRUE;
+        mFile && sf_command(mFile, SFC_SET_BROADCAST_INFO, &broadcast, size) == SF_TRUE;
     (held ? kept : dropped)->push_back("broadcast chunk");
   }
   for (const auto& [kind, text] : metadata.mTexts) {

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -291,6 +292,91 @@ TEST_F(HostFilesTest, ACutOrDamagedInputOfAnyContainerFailsSayingHowFarItGot) {
     EXPECT_TRUE(run.mErr.find(" s (") != run.mErr.rfind(" s (")) << run.mErr;
     EXPECT_EQ(run.mOut.find("wrote"), std::string::npos) << run.mOut;
     EXPECT_TRUE(Contents(files.Path()) == before) << "a file changed, or a temporary file was left";
+  }
+}
+
+TEST_F(HostFilesTest, TheOutputsContainerFollowsItsNameUnlessTheInputsFormatIsKept) {
+  const int rate = 44100;
+  Write("input.wav", DemoProgramme::Speech(rate, 1.0), rate, {C::kWav, S::kPcm16});
+  struct Case {
+    const char* name;
+    bool keep;
+    AudioFormat written;
+  } cases[] = {
+      {"out.flac", false, {C::kFlac, S::kPcm24}},   {"out.AIFF", false, {C::kAiff, S::kFloat32}},
+      {"out.aif", false, {C::kAiff, S::kFloat32}},  {"out.w64", false, {C::kW64, S::kFloat32}},
+      {"out.rf64", false, {C::kRf64, S::kFloat32}}, {"out.wav", false, {C::kWav, S::kFloat32}},
+      {"out.snd", false, {C::kWav, S::kFloat32}},   {"kept.flac", true, {C::kWav, S::kPcm16}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> args = {Path("input.wav"), "-o", Path(c.name)};
+    if (c.keep) args.insert(args.end(), {"--format", "input"});
+    const HostResult run = Host(args);
+    ASSERT_EQ(run.mStatus, 0) << run.mOut << run.mErr;
+    EXPECT_EQ(Read(c.name).mFormat, c.written);
+    EXPECT_NE(run.mOut.find("wrote " + Path(c.name) + " (" + c.written.Name() + ")"),
+              std::string::npos)
+        << run.mOut;
+  }
+}
+
+TEST_F(HostFilesTest, TheInputsBroadcastChunkAndTextsComeThroughToTheOutput) {
+  const int rate = 48000;
+  const std::vector<float> tone = Tone(0.5, 0.1, rate);
+  AudioMetadata metadata;
+  {
+    SF_BROADCAST_INFO broadcast{};
+    std::snprintf(broadcast.description, sizeof broadcast.description, "%s", "Scene 4, take 2");
+    std::snprintf(broadcast.originator, sizeof broadcast.originator, "%s", "Field recorder");
+    broadcast.time_reference_low = 1728000000u;  // past 2^31: the whole 32 bits count
+    broadcast.time_reference_high = 3;
+    broadcast.version = 1;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(&broadcast);
+    metadata.mBroadcast.assign(bytes, bytes + sizeof broadcast);
+    metadata.mTexts = {{SF_STR_TITLE, "Interview"}, {SF_STR_COMMENT, "room 3"}};
+    ReplacingFile file(Path("bwf.wav"));
+    AudioFileWriter writer;
+    std::vector<std::string> kept, dropped;
+    std::string error;
+    ASSERT_TRUE(file.Open(&error) &&
+                writer.Open(file.Descriptor(), Path("bwf.wav"), rate, {C::kWav, S::kPcm24}, &error))
+        << error;
+    writer.Carry(metadata, &kept, &dropped);
+    ASSERT_TRUE(writer.Write(tone.data(), tone.size(), &error) && writer.Close(&error) &&
+                file.Commit(&error))
+        << error;
+    ASSERT_EQ(dropped, std::vector<std::string>());
+  }
+  struct Case {
+    std::vector<std::string> options;
+    const char* output;
+    bool broadcast;  // the output's container holds a broadcast chunk
+    const char* said;
+  } cases[] = {
+      {{"--format", "input"}, "kept.wav", true, "kept the input's broadcast chunk, title, comment"},
+      {{}, "float.wav", true, "kept the input's broadcast chunk, title, comment"},
+      {{}, "out.flac", false, "dropped the input's broadcast chunk: FLAC holds none"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.output);
+    std::vector<std::string> args = {Path("bwf.wav"), "-o", Path(c.output)};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    const HostResult run = Host(args);
+    ASSERT_EQ(run.mStatus, 0) << run.mOut << run.mErr;
+    EXPECT_NE(run.mOut.find(c.said), std::string::npos) << run.mOut;
+    AudioFileReader ridden;
+    std::string error;
+    ASSERT_TRUE(ridden.OpenPath(Path(c.output), &error)) << error;
+    EXPECT_EQ(ridden.Metadata().mTexts, metadata.mTexts);
+    ASSERT_EQ(ridden.Metadata().mBroadcast.empty(), !c.broadcast);
+    if (!c.broadcast) continue;
+    SF_BROADCAST_INFO broadcast{};
+    std::memcpy(&broadcast, ridden.Metadata().mBroadcast.data(), sizeof broadcast);
+    EXPECT_STREQ(broadcast.description, "Scene 4, take 2");
+    EXPECT_STREQ(broadcast.originator, "Field recorder");
+    EXPECT_EQ(broadcast.time_reference_low, 1728000000u);
+    EXPECT_EQ(broadcast.time_reference_high, 3u);
   }
 }
 
