@@ -499,6 +499,30 @@ TEST_F(HostFilesTest, TheDemoRidesWithSideChainOnlyInASideChainMode) {
   EXPECT_NE(keyed.mOut.find("with side chain"), std::string::npos) << keyed.mOut;
 }
 
+TEST_F(HostFilesTest, TheSummaryGivesTheLengthRiddenAndTheGainRangeInOrder) {
+  // A second and a half, a quiet half and a loud one: the ride lifts the first and lowers the
+  // second, within RangeMin..RangeMax.
+  const int rate = 44100;
+  std::vector<float> programme = Tone(0.75, 0.01, rate);
+  const std::vector<float> loud = Tone(0.75, 0.5, rate);
+  programme.insert(programme.end(), loud.begin(), loud.end());
+  Write("steps.wav", programme, rate);
+  const HostResult run = Host({Path("steps.wav"), "-o", Path("out.wav"), "--set", "Sensitivity=10",
+                               "--set", "RangeMin=-6", "--set", "RangeMax=6"});
+  ASSERT_EQ(run.mStatus, 0) << run.mOut << run.mErr;
+  EXPECT_NE(run.mOut.find("rode 1.50 s at 44100 Hz"), std::string::npos) << run.mOut;
+  const size_t said = run.mOut.find("gain applied");
+  ASSERT_NE(said, std::string::npos) << run.mOut;
+  double lowest = 0.0, highest = 0.0;
+  ASSERT_EQ(std::sscanf(run.mOut.c_str() + said, "gain applied %lf to %lf dB", &lowest, &highest),
+            2)
+      << run.mOut;
+  EXPECT_LT(lowest, -3.0) << run.mOut;
+  EXPECT_GT(highest, 3.0) << run.mOut;
+  EXPECT_GE(lowest, -6.05) << run.mOut;
+  EXPECT_LE(highest, 6.05) << run.mOut;
+}
+
 TEST_F(HostFilesTest, TheSummaryGivesTheTruePeakAndCountsTheSamplesLimitedToFullScale) {
   const int rate = 48000;
   Write("loud.wav", Tone(2.0, 0.9, rate), rate, {C::kWav, S::kPcm16});
