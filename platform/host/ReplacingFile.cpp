@@ -38,9 +38,9 @@ void SyncFolder(const std::string& folder) {
 // The table of temporary files in use, for a signal handler to remove: fixed, so the handler
 // reads it without allocating or locking. An entry is written only while claimed, and the
 // handler reads only listed ones.
-enum EntryState : int { kFree, kClaimed, kListed };
+enum EntryState : int { kEntryFree, kEntryClaimed, kEntryListed };
 struct ListedTemporary {
-  std::atomic<int> mState{kFree};
+  std::atomic<int> mState{kEntryFree};
   char mPath[PATH_MAX];
 };
 static_assert(std::atomic<int>::is_always_lock_free);
@@ -50,17 +50,17 @@ ListedTemporary gTemporaries[ReplacingFile::kListed];
 int List(const char* path) {
   if (std::strlen(path) >= PATH_MAX) return -1;
   for (int i = 0; i < ReplacingFile::kListed; ++i) {
-    int expected = kFree;
-    if (!gTemporaries[i].mState.compare_exchange_strong(expected, kClaimed)) continue;
+    int expected = kEntryFree;
+    if (!gTemporaries[i].mState.compare_exchange_strong(expected, kEntryClaimed)) continue;
     std::strcpy(gTemporaries[i].mPath, path);
-    gTemporaries[i].mState.store(kListed, std::memory_order_release);
+    gTemporaries[i].mState.store(kEntryListed, std::memory_order_release);
     return i;
   }
   return -1;
 }
 
 void Unlist(int entry) {
-  if (entry >= 0) gTemporaries[entry].mState.store(kFree, std::memory_order_release);
+  if (entry >= 0) gTemporaries[entry].mState.store(kEntryFree, std::memory_order_release);
 }
 
 // Held back while a temporary file is made and listed, so that no handler of theirs runs
@@ -76,7 +76,7 @@ sigset_t EndingSignals() {
 
 void ReplacingFile::RemoveTemporaries() {
   for (ListedTemporary& entry : gTemporaries) {
-    if (entry.mState.load(std::memory_order_acquire) == kListed) ::unlink(entry.mPath);
+    if (entry.mState.load(std::memory_order_acquire) == kEntryListed) ::unlink(entry.mPath);
   }
 }
 
