@@ -28,8 +28,7 @@ bool Encode(const std::string& path, int width, int height, const std::vector<ui
     return false;
   }
   bytes->resize(size);
-  if (!png_image_write_to_memory(&image, bytes->data(), &size, 0, rgb.data(), width * 3,
-                                 nullptr)) {
+  if (!png_image_write_to_memory(&image, bytes->data(), &size, 0, rgb.data(), width * 3, nullptr)) {
     *error = "cannot write '" + path + "': " + image.message;
     png_image_free(&image);
     return false;
@@ -48,8 +47,8 @@ bool PngFile::WriteRgb(const std::string& path, int width, int height,
          ReplaceFileWith(path, bytes.data(), bytes.size(), error);
 }
 
-bool PngFile::WriteRgb(ReplacingFile& file, int width, int height,
-                       const std::vector<uint8_t>& rgb, std::string* error) {
+bool PngFile::WriteRgb(ReplacingFile& file, int width, int height, const std::vector<uint8_t>& rgb,
+                       std::string* error) {
   std::vector<uint8_t> bytes;
   return Encode(file.Target(), width, height, rgb, &bytes, error) &&
          file.Write(bytes.data(), bytes.size(), error);

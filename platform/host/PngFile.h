@@ -21,6 +21,6 @@ class PngFile {
    * The same image into an opened file, which is left for its owner to put in place (or not):
    * false with *error when the image is empty or short or the file cannot be written.
    */
-  static bool WriteRgb(ReplacingFile& file, int width, int height,
-                       const std::vector<uint8_t>& rgb, std::string* error);
+  static bool WriteRgb(ReplacingFile& file, int width, int height, const std::vector<uint8_t>& rgb,
+                       std::string* error);
 };

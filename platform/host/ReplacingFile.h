@@ -44,7 +44,7 @@ class ReplacingFile {
    * (and the temporary file removed).
    */
   bool Complete(std::string* error);
-  /** Completes the file when that is not done, then renames it over the target; false with *error. */
+  /** Completes the file unless that is done, then renames it over the target; false with *error. */
   bool Commit(std::string* error);
   /** The path as the user gave it, for messages. */
   const std::string& Target() const { return mTarget; }
@@ -65,7 +65,7 @@ class ReplacingFile {
   int mDescriptor = -1;
   bool mInPlace = false;  // a device or a pipe, written directly
   bool mComplete = false;  // flushed and closed, not yet renamed
-  int mListedAt = -1;     // the temporary file's entry in the table, or -1
+  int mListedAt = -1;      // the temporary file's entry in the table, or -1
 };
 
 /** Writes bytes to path through a ReplacingFile; false with *error. */

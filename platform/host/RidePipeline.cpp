@@ -121,12 +121,17 @@ void MeasureInput(BlockRound<InputBlock>& read, RideOutput& output) {
 // The bits of a PCM sample format; 0 for a float one.
 int PcmBits(AudioFormat format) {
   switch (format.mSample) {
-    case AudioSampleFormat::kPcm8: return 8;
-    case AudioSampleFormat::kPcm16: return 16;
-    case AudioSampleFormat::kPcm24: return 24;
-    case AudioSampleFormat::kPcm32: return 32;
+    case AudioSampleFormat::kPcm8:
+      return 8;
+    case AudioSampleFormat::kPcm16:
+      return 16;
+    case AudioSampleFormat::kPcm24:
+      return 24;
+    case AudioSampleFormat::kPcm32:
+      return 32;
     case AudioSampleFormat::kFloat32:
-    case AudioSampleFormat::kFloat64: return 0;
+    case AudioSampleFormat::kFloat64:
+      return 0;
   }
   return 0;
 }

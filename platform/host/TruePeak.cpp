@@ -112,8 +112,8 @@ void TruePeak::Add(const float* samples, size_t count) {
       for (size_t k = 1; k < taps; ++k) sum += phases[k] * taps0[k];
       largest = Larger(Magnitude(sum), largest);
     }
-    peak = std::max(peak, double(std::max(std::max(largest[0], largest[1]),
-                                          std::max(largest[2], largest[3]))));
+    peak = std::max(
+        peak, double(std::max(std::max(largest[0], largest[1]), std::max(largest[2], largest[3]))));
   }
   mPeak = peak;
   mLine.resize(padded);

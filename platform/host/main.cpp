@@ -100,8 +100,7 @@ bool WriteDemoProgramme(const Job& job, std::string* error) {
           job.mInput, DemoProgramme::Speech(kDemoSampleRate, DemoProgramme::kDefaultSeconds),
           kDemoSampleRate, format, error) ||
       !AudioFileWriter::WriteFile(
-          job.mSideChain,
-          DemoProgramme::SideChain(kDemoSampleRate, DemoProgramme::kDefaultSeconds),
+          job.mSideChain, DemoProgramme::SideChain(kDemoSampleRate, DemoProgramme::kDefaultSeconds),
           kDemoSampleRate, format, error))
     return false;
   std::printf("demo programme: %s (side chain %s)\n", job.mInput.c_str(), job.mSideChain.c_str());
@@ -270,8 +269,8 @@ void PrintSummary(const RideReport& report, const RideSources& inputs, const Rid
 
 // Inserts one instance of the loaded bundle, rides the inputs through it into outputs, puts
 // them in place and reports; the exit status.
-int RideWith(PlugInBundle& bundle, const HostOptions& options, const Job& job,
-             RideSources& inputs, OutputFiles& outputs) {
+int RideWith(PlugInBundle& bundle, const HostOptions& options, const Job& job, RideSources& inputs,
+             OutputFiles& outputs) {
   std::string error;
   RideReport report;
   report.mGroup = bundle.Group();

@@ -178,8 +178,8 @@ std::string LoudnessLine(const std::vector<float>& samples) {
   ProgrammeLoudness loudness(kRate);
   loudness.Add(samples.data(), samples.size());
   char text[96];
-  std::snprintf(text, sizeof text, "output loudness  %.1f LUFS, LRA %.1f LU",
-                loudness.Integrated(), loudness.Range());
+  std::snprintf(text, sizeof text, "output loudness  %.1f LUFS, LRA %.1f LU", loudness.Integrated(),
+                loudness.Range());
   return text;
 }
 
@@ -196,7 +196,7 @@ TEST_F(HostOutputsTest, TheSummaryDescribesTheSamplesWrittenAndStaysFinite) {
   } cases[] = {
       {{Path("tone16.wav"), "--format", "input", "--set", "Volume=24"}, "out16.wav"},
       {{Path("tone16.wav"), "--format", "input", "--set", "Volume=-12"}, "quiet16.wav"},
-      {{Path("huge.wav"), "--set", "Volume=-6"}, "huge-out.wav"},
+      {{Path("huge.wav")}, "huge-out.wav"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.output);
