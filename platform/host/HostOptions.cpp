@@ -165,13 +165,17 @@ Input files: WAV, BWF, RF64, W64, AIFF or FLAC; 8, 16, 24 or 32-bit PCM or
 first channel. The ridden file is mono at the input's rate, aligned with the
 input (the plug-in's latency is compensated); a WAV file that would pass 4 GiB
 is written as RF64. Samples that are not numbers are read as silence (the
-summary counts them). Every output is written to a temporary file beside it
-and put in place only when complete, so a failed write leaves an existing file
-as it was; an output that is the same file as an input, or as the other
-output, is refused before anything is read or written.
+summary counts them). Every output is written to a temporary file beside it,
+made before the ride (an output that cannot be made fails at once), and all
+are put in place together only when all are complete, so a failed write leaves
+an existing file as it was; an output that is the same file as an input, or as
+the other output, is refused before anything is read or written. Interrupted
+(SIGINT, SIGTERM, SIGHUP or SIGPIPE), the host removes its temporary files and
+exits with 128 + the signal's number.
 
 The loudness figures are by ITU-R BS.1770: integrated loudness in LUFS,
-loudness range (LRA) in LU, true peak in dBTP (4x oversampled).
+loudness range (LRA) in LU, true peak in dBTP (4x oversampled). The output's
+figures are those of the samples as written (PCM rounded and limited).
 
 Parameters (names and values as the host shows them; case is ignored):
   TargetLevel  -90..0 dB (-18)    the level the ride aims at, on the plug-in's
@@ -213,5 +217,6 @@ Exit status:
   2  a bad command line or parameter setting, or an output that is the same
      file as an input or as the other output (nothing read or written)
   3  out of memory, or a fault inside the host (nothing left half-written)
+  128 + N  ended by signal N (its temporary files removed)
 )";
 }
