@@ -172,12 +172,16 @@ comment, ...) come through where the output's container holds them. Samples
 that are not numbers are read as silence (the summary counts them). A file
 that holds fewer frames than its header declares (cut short, or damaged) is a
 failed read that says how far it got. Every output is written to a temporary
-file beside it and put in place only when complete, so a failed write leaves
-an existing file as it was; an output that is the same file as an input, or as
-the other output, is refused before anything is read or written.
+file beside it, made before the ride (an output that cannot be made fails at
+once), and all are put in place together only when all are complete, so a
+failed write leaves an existing file as it was; an output that is the same
+file as an input, or as the other output, is refused before anything is read
+or written. Interrupted (SIGINT, SIGTERM, SIGHUP or SIGPIPE), the host removes
+its temporary files and exits with 128 + the signal's number.
 
 The loudness figures are by ITU-R BS.1770: integrated loudness in LUFS,
-loudness range (LRA) in LU, true peak in dBTP (4x oversampled).
+loudness range (LRA) in LU, true peak in dBTP (4x oversampled). The output's
+figures are those of the samples as written (PCM rounded and limited).
 
 Parameters (names and values as the host shows them; case is ignored):
   TargetLevel  -90..0 dB (-18)    the level the ride aims at, on the plug-in's
@@ -222,5 +226,6 @@ Exit status:
   2  a bad command line or parameter setting, or an output that is the same
      file as an input or as the other output (nothing read or written)
   3  out of memory, or a fault inside the host (nothing left half-written)
+  128 + N  ended by signal N (its temporary files removed)
 )";
 }

@@ -1,6 +1,7 @@
 #include "RidePipeline.h"
 
 #include <algorithm>
+#include <cmath>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -117,17 +118,56 @@ void MeasureInput(BlockRound<InputBlock>& read, RideOutput& output) {
   read.mThird.Close();
 }
 
-// The writer's stage: every block written, in order, and passed on to be measured; a failed
-// write stops the ride (stop).
+// The bits of a PCM sample format; 0 for a float one.
+int PcmBits(AudioFormat format) {
+  switch (format.mSample) {
+    case AudioSampleFormat::kPcm8:
+      return 8;
+    case AudioSampleFormat::kPcm16:
+      return 16;
+    case AudioSampleFormat::kPcm24:
+      return 24;
+    case AudioSampleFormat::kPcm32:
+      return 32;
+    case AudioSampleFormat::kFloat32:
+    case AudioSampleFormat::kFloat64:
+      return 0;
+  }
+  return 0;
+}
+
+// The samples made what the writer put in the file, so the figures measured after it are those
+// of the file: not a number read as 0, and PCM rounded and limited to full scale as the writer
+// does, each value as a reader of the file gets it back (n-bit value / 2^(n-1)).
+void ToWrittenSamples(float* samples, size_t count, int pcmBits) {
+  if (pcmBits == 0) {
+    for (size_t i = 0; i < count; ++i) {
+      if (!std::isfinite(samples[i])) samples[i] = 0.0f;
+    }
+    return;
+  }
+  const double scale = std::ldexp(1.0, pcmBits - 1);
+  const double largest = scale - 1.0;
+  for (size_t i = 0; i < count; ++i) {
+    const float value = std::isfinite(samples[i]) ? samples[i] : 0.0f;
+    const double scaled = std::clamp(std::nearbyint(double(value) * scale), -scale, largest);
+    samples[i] = static_cast<float>(scaled / scale);
+  }
+}
+
+// The writer's stage: every block written, in order, made what was written and passed on to be
+// measured; a failed write stops the ride (stop).
 void WriteOutput(BlockRound<OutputBlock>& round, RideOutput& output,
                  const ReplacingFile& outputFile, int writebackBlocks,
                  const std::function<void()>& stop) {
+  const int pcmBits = PcmBits(output.mWriter.Written());
   int blocks = 0;
   while (OutputBlock* block = round.mFirst.Pop()) {
     if (!output.Write(block->mOutput.get(), block->mFrames)) {
       stop();
       return;
     }
+    ToWrittenSamples(block->mOutput.get(), block->mFrames, pcmBits);
     round.mSecond.Push(block);
     if (++blocks % writebackBlocks == 0) outputFile.StartWriteback();
   }

@@ -38,7 +38,8 @@ struct RideSources {
 
 /**
  * Everything the ride's output goes through, each on a thread of its own so that none takes
- * longer than the plug-in's: the file on the writer's, the input's loudness on the input
+ * longer than the plug-in's: the file on the writer's (mWriter, opened before the ride; every
+ * figure is measured on the samples as it wrote them), the input's loudness on the input
  * measurer's, the output's loudness and the gain between the output and the input it was made
  * from on the output measurer's (measured there, where the two are aligned), the true peak on
  * the peak's.

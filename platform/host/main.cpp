@@ -2,6 +2,7 @@
 // built-in demo programme, through it, block by block. See --help.
 
 #include <malloc.h>
+#include <signal.h>
 #include <strings.h>
 #include <unistd.h>
 
@@ -75,6 +76,7 @@ struct Job {
   bool mDemo = false;
 };
 
+// The demo's folder, made, and its paths in job.
 bool PrepareDemo(const HostOptions& options, Job* job, std::string* error) {
   std::error_code failure;
   std::filesystem::create_directories(options.mOutDir, failure);
@@ -88,18 +90,46 @@ bool PrepareDemo(const HostOptions& options, Job* job, std::string* error) {
   job->mOutput = folder + "demo-ridden.wav";
   job->mPng = folder + "demo-editor.png";
   job->mDemo = true;
-  const AudioFormat format;
-  if (!AudioFileWriter::WriteFile(
-          job->mInput, DemoProgramme::Speech(kDemoSampleRate, DemoProgramme::kDefaultSeconds),
-          kDemoSampleRate, format, error) ||
-      !AudioFileWriter::WriteFile(
-          job->mSideChain,
-          DemoProgramme::SideChain(kDemoSampleRate, DemoProgramme::kDefaultSeconds),
-          kDemoSampleRate, format, error))
-    return false;
-  std::printf("demo programme: %s (side chain %s)\n", job->mInput.c_str(), job->mSideChain.c_str());
   return true;
 }
+
+// The demo's programme and side chain, written to its inputs' paths.
+bool WriteDemoProgramme(const Job& job, std::string* error) {
+  const AudioFormat format;
+  if (!AudioFileWriter::WriteFile(
+          job.mInput, DemoProgramme::Speech(kDemoSampleRate, DemoProgramme::kDefaultSeconds),
+          kDemoSampleRate, format, error) ||
+      !AudioFileWriter::WriteFile(
+          job.mSideChain, DemoProgramme::SideChain(kDemoSampleRate, DemoProgramme::kDefaultSeconds),
+          kDemoSampleRate, format, error))
+    return false;
+  std::printf("demo programme: %s (side chain %s)\n", job.mInput.c_str(), job.mSideChain.c_str());
+  return true;
+}
+
+// The files a ride writes, each made (as a temporary file beside its target) before anything is
+// read, so a path that cannot be written fails before the ride; put in place together, once all
+// of them are complete.
+struct OutputFiles {
+  explicit OutputFiles(const Job& job) : mRidden(job.mOutput) {
+    if (!job.mPng.empty()) mPicture = std::make_unique<ReplacingFile>(job.mPng);
+  }
+  bool Open(std::string* error) {
+    if (!mRidden.Open(error)) return false;
+    if (mPicture && !mPicture->Open(error)) {
+      *error = "no editor snapshot: " + *error;
+      return false;
+    }
+    return true;
+  }
+  bool Commit(std::string* error) {
+    return mRidden.Complete(error) && (!mPicture || mPicture->Complete(error)) &&
+           mRidden.Commit(error) && (!mPicture || mPicture->Commit(error));
+  }
+
+  ReplacingFile mRidden;
+  std::unique_ptr<ReplacingFile> mPicture;  // null when no snapshot is written
+};
 
 // The settings as the plug-in took them, read back from its host controls.
 struct TakenSettings {
@@ -315,10 +345,10 @@ void PrintSummary(const RideReport& report, const RideSources& inputs, const Rid
                 ContainerName(output.mWriter.Written()).c_str());
 }
 
-// Inserts one instance of the loaded bundle, rides the inputs through it, writes and reports;
-// the exit status.
-int RideWith(PlugInBundle& bundle, const HostOptions& options, const Job& job,
-             RideSources& inputs) {
+// Inserts one instance of the loaded bundle, rides the inputs through it into outputs, puts
+// them in place and reports; the exit status.
+int RideWith(PlugInBundle& bundle, const HostOptions& options, const Job& job, RideSources& inputs,
+             OutputFiles& outputs) {
   std::string error;
   RideReport report;
   report.mGroup = bundle.Group();
@@ -337,10 +367,9 @@ int RideWith(PlugInBundle& bundle, const HostOptions& options, const Job& job,
   WarnAboutIdleSettings(taken, options.mSettings, inputs, rate);
   report.mSideChainHeard = inputs.mHasSideChain && IsSideChainMode(taken);
 
-  ReplacingFile outputFile(job.mOutput);
+  ReplacingFile& outputFile = outputs.mRidden;
   RideOutput output(rate);
-  if (!outputFile.Open(&error) ||
-      !output.mWriter.Open(outputFile.Descriptor(), job.mOutput, rate, report.mFormat, &error))
+  if (!output.mWriter.Open(outputFile.Descriptor(), job.mOutput, rate, report.mFormat, &error))
     return Fail(error);
   output.mWriter.Carry(inputs.mMain.Metadata(), &report.mKept, &report.mDropped);
   RideProgress progress(stderr, !options.mQuiet && ::isatty(STDERR_FILENO) == 1,
@@ -351,31 +380,36 @@ int RideWith(PlugInBundle& bundle, const HostOptions& options, const Job& job,
   if (totals.mInputsEnded && !inputs.mMain.Error().empty()) return Fail(inputs.mMain.Error());
   if (totals.mInputsEnded && !inputs.mSide.Error().empty()) return Fail(inputs.mSide.Error());
   if (!output.mError.empty()) return Fail(output.mError);
-  if (!output.mWriter.Close(&error) || !outputFile.Commit(&error)) return Fail(error);
-  PrintSummary(report, inputs, output, totals);
+  if (!output.mWriter.Close(&error)) return Fail(error);
 
-  // After the ride, so the scope shows its history.
-  if (job.mPng.empty()) return HostOptions::kExitWritten;
-  if (EditorSnapshot::Write(bundle.Windows(), instance, job.mPng, &error)) {
+  // After the ride, so the scope shows its history. The demo goes without its picture when the
+  // bundle has no window system to show its editor in; a picture that cannot be made otherwise
+  // is a failure, and nothing is put in place.
+  std::string skipped;
+  if (outputs.mPicture && job.mDemo && !bundle.Windows().Complete()) {
+    skipped = "the bundle brings no window system to show its editor in";
+    outputs.mPicture.reset();
+  }
+  if (outputs.mPicture &&
+      !EditorSnapshot::Write(bundle.Windows(), instance, *outputs.mPicture, &error))
+    return Fail("no editor snapshot: " + error);
+  if (!outputs.Commit(&error)) return Fail(error);
+  PrintSummary(report, inputs, output, totals);
+  if (outputs.mPicture)
     std::printf("  wrote %s (the editor after the ride)\n", job.mPng.c_str());
-    return HostOptions::kExitWritten;
-  }
-  // The demo goes without its picture; a picture asked for by name is a failure.
-  if (job.mDemo) {
-    std::printf("  no editor snapshot: %s\n", error.c_str());
-    return HostOptions::kExitWritten;
-  }
-  return Fail("no editor snapshot: " + error);
+  else if (!skipped.empty())
+    std::printf("  no editor snapshot: %s\n", skipped.c_str());
+  return HostOptions::kExitWritten;
 }
 
-int RunJob(const HostOptions& options, const Job& job) {
+int RunJob(const HostOptions& options, const Job& job, OutputFiles& outputs) {
   std::string error;
   RideSources inputs;
   if (!OpenInputs(job, &inputs, &error)) return Fail(error);
   PlugInBundle bundle;
   if (!bundle.Open(options.mBundle, &error) || !bundle.Load(&error))
     return Fail(options.mBundle + ": " + error);
-  const int status = RideWith(bundle, options, job, inputs);
+  const int status = RideWith(bundle, options, job, inputs, outputs);
   // The host is done with its windows; the instance and its editor are gone.
   if (bundle.Windows().mReset) bundle.Windows().mReset();
   return status;
@@ -403,12 +437,30 @@ int Run(const std::vector<std::string>& args) {
           {{"the input", job.mInput}, {"the side chain", job.mSideChain}},
           {{"the output", job.mOutput}, {"the snapshot", job.mPng}}, &error))
     return Fail(error, HostOptions::kExitUsage);
-  return RunJob(options, job);
+  OutputFiles outputs(job);
+  if (!outputs.Open(&error)) return Fail(error);
+  if (job.mDemo && !WriteDemoProgramme(job, &error)) return Fail(error);
+  return RunJob(options, job, outputs);
+}
+
+// A signal that ends the host mid-ride takes its temporary files with it; the outputs that were
+// there stay as they were. [any thread]
+extern "C" void EndOnSignal(int number) {
+  ReplacingFile::RemoveTemporaries();
+  ::_exit(128 + number);
+}
+
+void EndOnSignals() {
+  struct sigaction action {};
+  action.sa_handler = EndOnSignal;
+  sigfillset(&action.sa_mask);
+  for (int number : {SIGHUP, SIGINT, SIGTERM, SIGPIPE}) ::sigaction(number, &action, nullptr);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  EndOnSignals();
   // The plug-in makes its long delay lines for one rate and makes them again for the file's.
   // Served from the heap rather than each from a mapping of its own, the memory the first ones
   // free is used again for the second, instead of being unmapped (the mapping flushed on every

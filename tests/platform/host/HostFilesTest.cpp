@@ -143,9 +143,8 @@ TEST_F(HostFilesTest, AFailedWriteLeavesTheExistingOutputByteForByteAndNoTempora
     EXPECT_EQ(run.mStatus, 1) << run.mOut << run.mErr;
     EXPECT_NE(run.mErr.find(std::string("cannot write '") + Path(c.failed)), std::string::npos)
         << run.mErr;
-    auto after = Contents(files.Path());
-    after.erase("new.wav");  // the ride written before the picture failed
-    EXPECT_TRUE(after == before) << "a file changed, or a temporary file was left";
+    // The ride is not put in place either when the picture fails.
+    EXPECT_TRUE(Contents(files.Path()) == before) << "a file changed, or a temporary file was left";
   }
 }
 
