@@ -52,7 +52,6 @@ struct AudioMetadata {
   std::vector<std::pair<int, std::string>> mTexts;
 
   static constexpr size_t kBroadcastHistory = 16384;
-  bool Empty() const { return mBroadcast.empty() && mTexts.empty(); }
 };
 
 /**
