@@ -196,6 +196,9 @@ TEST_F(HostFilesTest, EndlessAndStreamedInputsEndInAClearErrorOrABoundedRide) {
       {"/dev/zero", "", 1, "not an audio file the host can read"},
       {Path("zeros"), std::string(1 << 20, '\0'), 1, "not an audio file the host can read"},
       {Path("pipe"), bytes, 0, "rode 2.00 s at 44100 Hz"},
+      // Streamed, a cut file is found where it ends.
+      {Path("pipe"), bytes.substr(0, bytes.size() / 2), 1,
+       "of the 2.00 s (88200 frames) it declares: the file ends there"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.input);
