@@ -1,10 +1,15 @@
 #include "AudioFile.h"
 
+#include <fcntl.h>
+#include <strings.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <bit>
+#include <cerrno>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 
@@ -111,32 +116,203 @@ int WriteCode(AudioFormat format) {
   return container | sample;
 }
 
-// ---- libsndfile's virtual I/O over a buffer in memory ----
-sf_count_t MemoryLength(void* user) { return static_cast<AudioMemoryView*>(user)->mSize; }
+// ---- libsndfile's virtual I/O over a file in memory or an open file ----
+bool ReadAt(const AudioByteSource& source, int64_t at, void* into, size_t size) {
+  if (at < 0 || at > source.mSize || int64_t(size) > source.mSize - at) return false;
+  if (source.mBytes) {
+    std::memcpy(into, source.mBytes + at, size);
+    return true;
+  }
+  return ::pread(source.mDescriptor, into, size, at) == ssize_t(size);
+}
 
-sf_count_t MemorySeek(sf_count_t offset, int whence, void* user) {
-  auto* view = static_cast<AudioMemoryView*>(user);
+sf_count_t SourceLength(void* user) { return static_cast<AudioByteSource*>(user)->mSize; }
+
+sf_count_t SourceSeek(sf_count_t offset, int whence, void* user) {
+  auto* source = static_cast<AudioByteSource*>(user);
   sf_count_t at = offset;
-  if (whence == SEEK_CUR) at += view->mAt;
-  if (whence == SEEK_END) at += view->mSize;
-  if (at < 0 || at > view->mSize) return -1;
-  view->mAt = at;
+  if (whence == SEEK_CUR) at += source->mAt;
+  if (whence == SEEK_END) at += source->mSize;
+  if (at < 0 || at > source->mSize) return -1;
+  source->mAt = at;
   return at;
 }
 
-sf_count_t MemoryRead(void* into, sf_count_t count, void* user) {
-  auto* view = static_cast<AudioMemoryView*>(user);
-  const sf_count_t got = std::max<sf_count_t>(0, std::min(count, view->mSize - view->mAt));
-  if (got > 0) std::memcpy(into, view->mBytes + view->mAt, static_cast<size_t>(got));
-  view->mAt += got;
+sf_count_t SourceRead(void* into, sf_count_t count, void* user) {
+  auto* source = static_cast<AudioByteSource*>(user);
+  const sf_count_t got = std::max<sf_count_t>(0, std::min(count, source->mSize - source->mAt));
+  if (got > 0 && !ReadAt(*source, source->mAt, into, size_t(got))) return 0;
+  for (int64_t i = 0; i < 2; ++i) {
+    const int64_t at = source->mPatchAt + i - source->mAt;
+    if (source->mPatchAt >= 0 && at >= 0 && at < got)
+      static_cast<uint8_t*>(into)[at] = source->mPatch[i];
+  }
+  source->mAt += got;
   return got;
 }
 
-sf_count_t MemoryWrite(const void*, sf_count_t, void*) { return 0; }
+sf_count_t SourceWrite(const void*, sf_count_t, void*) { return 0; }
 
-sf_count_t MemoryTell(void* user) { return static_cast<AudioMemoryView*>(user)->mAt; }
+sf_count_t SourceTell(void* user) { return static_cast<AudioByteSource*>(user)->mAt; }
 
-SF_VIRTUAL_IO kMemoryIo = {MemoryLength, MemorySeek, MemoryRead, MemoryWrite, MemoryTell};
+SF_VIRTUAL_IO kSourceIo = {SourceLength, SourceSeek, SourceRead, SourceWrite, SourceTell};
+
+// ---- What a header declares, read by the host: libsndfile counts the frames a cut file still
+// holds, and takes a W64 file's extensible float format for PCM ----
+
+// What the header says; -1 where it does not say.
+struct DeclaredHeader {
+  int64_t mDataBytes = -1;       // the sample data's length
+  int64_t mFrames = -1;          // the frame count (AIFF's common chunk)
+  int64_t mFloatTagAt = -1;      // a W64 extensible format tag whose samples are IEEE float
+  bool mOtherSubformat = false;  // a W64 extensible subformat that is neither PCM nor float
+};
+
+// A hostile file's chunk list is walked this far and no further.
+constexpr int kMaxChunks = 4096;
+
+uint16_t Le16(const uint8_t* bytes) { return uint16_t(bytes[0] | bytes[1] << 8); }
+uint32_t Le32(const uint8_t* bytes) {
+  return uint32_t{Le16(bytes)} | uint32_t{Le16(bytes + 2)} << 16;
+}
+uint64_t Le64(const uint8_t* bytes) {
+  return uint64_t{Le32(bytes)} | uint64_t{Le32(bytes + 4)} << 32;
+}
+uint32_t Be32(const uint8_t* bytes) {
+  return uint32_t{bytes[0]} << 24 | uint32_t{bytes[1]} << 16 | uint32_t{bytes[2]} << 8 | bytes[3];
+}
+
+// A 64-bit length as a file offset; -1 for one no file can have.
+int64_t AsLength(uint64_t length) {
+  return length > uint64_t(INT64_MAX) ? -1 : static_cast<int64_t>(length);
+}
+
+// RIFF WAV and RF64: the data chunk's length, from the ds64 chunk where the data chunk's own
+// field is all ones. A length of 0 or all ones is how a stream writer says it did not know it.
+void ReadRiffHeader(const AudioByteSource& source, bool rf64, DeclaredHeader* header) {
+  int64_t at = 12;
+  uint64_t ds64Data = 0;
+  for (int chunk = 0; chunk < kMaxChunks; ++chunk) {
+    uint8_t head[8];
+    if (!ReadAt(source, at, head, sizeof head)) return;
+    const uint32_t size = Le32(head + 4);
+    uint8_t ds64[16];
+    if (rf64 && std::memcmp(head, "ds64", 4) == 0 && size >= 16 &&
+        ReadAt(source, at + 8, ds64, sizeof ds64))
+      ds64Data = Le64(ds64 + 8);
+    if (std::memcmp(head, "data", 4) == 0) {
+      const uint64_t bytes = (rf64 && size == 0xFFFFFFFFu) ? ds64Data : size;
+      if (bytes != 0 && bytes != 0xFFFFFFFFu) header->mDataBytes = AsLength(bytes);
+      return;
+    }
+    at += 8 + int64_t{size} + (size & 1);
+  }
+}
+
+// W64: chunks named by GUIDs, whose lengths count their own 24-byte head, each begun on a multiple
+// of 8 bytes.
+void ReadW64Header(const AudioByteSource& source, DeclaredHeader* header) {
+  // The twelve bytes after the four-character name in the GUID of each W64 chunk but the first.
+  constexpr uint8_t kChunkTail[12] = {0xF3, 0xAC, 0xD3, 0x11, 0x8C, 0xD1,
+                                      0x00, 0xC0, 0x4F, 0x8E, 0xDB, 0x8A};
+  // The fourteen bytes after the two-byte format code in an extensible subformat GUID.
+  constexpr uint8_t kSubformatTail[14] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80,
+                                          0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
+  constexpr uint16_t kExtensible = 0xFFFE, kPcm = 1, kFloat = 3;
+  int64_t at = 40;
+  for (int chunk = 0; chunk < kMaxChunks; ++chunk) {
+    uint8_t head[24];
+    if (!ReadAt(source, at, head, sizeof head)) return;
+    const int64_t size = AsLength(Le64(head + 16));
+    if (size < 24 || size > INT64_MAX - 8 - at) return;
+    const bool named = std::memcmp(head + 4, kChunkTail, sizeof kChunkTail) == 0;
+    uint8_t format[40];
+    if (named && std::memcmp(head, "fmt ", 4) == 0 && size >= 24 + 40 &&
+        ReadAt(source, at + 24, format, sizeof format) && Le16(format) == kExtensible) {
+      const uint16_t code = Le16(format + 24);
+      const bool standard = std::memcmp(format + 26, kSubformatTail, sizeof kSubformatTail) == 0;
+      if (standard && code == kFloat)
+        header->mFloatTagAt = at + 24;
+      else if (!standard || code != kPcm)
+        header->mOtherSubformat = true;
+    } else if (named && std::memcmp(head, "data", 4) == 0) {
+      header->mDataBytes = size - 24;
+      return;
+    }
+    at += (size + 7) & ~int64_t{7};
+  }
+}
+
+// AIFF and AIFC: the common chunk's frame count (0 from a writer that did not know it).
+void ReadAiffHeader(const AudioByteSource& source, DeclaredHeader* header) {
+  int64_t at = 12;
+  for (int chunk = 0; chunk < kMaxChunks; ++chunk) {
+    uint8_t head[8];
+    if (!ReadAt(source, at, head, sizeof head)) return;
+    const uint32_t size = Be32(head + 4);
+    uint8_t common[6];
+    if (std::memcmp(head, "COMM", 4) == 0) {
+      if (size >= 18 && ReadAt(source, at + 8, common, sizeof common) && Be32(common + 2) != 0)
+        header->mFrames = Be32(common + 2);
+      return;
+    }
+    at += 8 + int64_t{size} + (size & 1);
+  }
+}
+
+DeclaredHeader ReadDeclaredHeader(const AudioByteSource& source) {
+  DeclaredHeader header;
+  uint8_t start[40];
+  if (!ReadAt(source, 0, start, 12)) return header;
+  const auto is = [&start](size_t at, const char* tag) {
+    return std::memcmp(start + at, tag, 4) == 0;
+  };
+  if (is(0, "RIFF") && is(8, "WAVE"))
+    ReadRiffHeader(source, false, &header);
+  else if (is(0, "RF64") && is(8, "WAVE"))
+    ReadRiffHeader(source, true, &header);
+  else if (is(0, "FORM") && (is(8, "AIFF") || is(8, "AIFC")))
+    ReadAiffHeader(source, &header);
+  else if (ReadAt(source, 0, start, sizeof start) && is(0, "riff") && is(24, "wave"))
+    ReadW64Header(source, &header);
+  return header;
+}
+
+// Why libsndfile stopped reading, without its "Error : " and its full stop.
+std::string ReadFailure(SNDFILE* file) {
+  std::string why = sf_strerror(file);
+  if (why.rfind("Error : ", 0) == 0) why.erase(0, 8);
+  while (!why.empty() && (why.back() == '.' || why.back() == ' ')) why.pop_back();
+  return why;
+}
+
+// "15.62 s (749973 frames)"
+std::string Duration(int64_t frames, int rate) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.2f s (%lld frames)", double(frames) / rate,
+                static_cast<long long>(frames));
+  return text;
+}
+
+// The texts libsndfile carries, with the names the summary gives them.
+struct TextKind {
+  int mKind;
+  const char* mName;
+};
+constexpr TextKind kTextKinds[] = {
+    {SF_STR_TITLE, "title"},
+    {SF_STR_COPYRIGHT, "copyright"},
+    {SF_STR_SOFTWARE, "software"},
+    {SF_STR_ARTIST, "artist"},
+    {SF_STR_COMMENT, "comment"},
+    {SF_STR_DATE, "date"},
+    {SF_STR_ALBUM, "album"},
+    {SF_STR_LICENSE, "license"},
+    {SF_STR_TRACKNUMBER, "track number"},
+    {SF_STR_GENRE, "genre"},
+};
+
+typedef SF_BROADCAST_INFO_VAR(AudioMetadata::kBroadcastHistory) BroadcastInfo;
 
 // Why libsndfile could not open a file, in the host's words where libsndfile's are its own.
 std::string NotReadable() {
@@ -149,19 +325,30 @@ std::string NotReadable() {
   return "not an audio file the host can read (" + why + ")";
 }
 
-// The data chunk's size as declared and as the file holds it, from libsndfile's account of the
-// header ("data : 800 (should be 500)"); false when the account shows no such difference.
-bool DeclaredDataLonger(SNDFILE* file, unsigned long long* declared, unsigned long long* held) {
-  char log[8192] = "";
-  sf_command(file, SFC_GET_LOG_INFO, log, sizeof log);
-  const char* line = std::strstr(log, "\ndata : ");
-  if (!line) return false;
-  if (std::sscanf(line, "\ndata : %llu (should be %llu)", declared, held) != 2) return false;
-  // A declared length of 0 or all ones is how a stream writer says it did not know the length.
-  return *held < *declared && *declared != 0xFFFFFFFFull && *declared != 0;
-}
-
 }  // namespace
+
+AudioFormat OutputFormatForName(const std::string& path) {
+  struct Extension {
+    const char* mExtension;
+    AudioFormat mFormat;
+  };
+  static constexpr Extension kExtensions[] = {
+      {".wav", {AudioContainer::kWav, AudioSampleFormat::kFloat32}},
+      {".w64", {AudioContainer::kW64, AudioSampleFormat::kFloat32}},
+      {".rf64", {AudioContainer::kRf64, AudioSampleFormat::kFloat32}},
+      {".aif", {AudioContainer::kAiff, AudioSampleFormat::kFloat32}},
+      {".aiff", {AudioContainer::kAiff, AudioSampleFormat::kFloat32}},
+      {".flac", {AudioContainer::kFlac, AudioSampleFormat::kPcm24}},
+  };
+  const size_t slash = path.find_last_of('/');
+  const size_t dot = path.find_last_of('.');
+  if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) {
+    const std::string extension = path.substr(dot);
+    for (const Extension& entry : kExtensions)
+      if (strcasecmp(extension.c_str(), entry.mExtension) == 0) return entry.mFormat;
+  }
+  return AudioFormat();
+}
 
 std::string AudioFormat::Name() const {
   return std::string(ContainerEntry(mContainer).mName) + ", " + SampleEntry(mSample).mName;
@@ -175,39 +362,72 @@ AudioFileReader::~AudioFileReader() { Close(); }
 void AudioFileReader::Close() {
   if (mFile) sf_close(mFile);
   mFile = nullptr;
+  if (mSource.mDescriptor >= 0) ::close(mSource.mDescriptor);
+  mSource = AudioByteSource{};
 }
 
 bool AudioFileReader::OpenPath(const std::string& path, std::string* error) {
   Close();
+  const std::string name = "'" + path + "'";
+  struct stat status {};
+  if (::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode)) {
+    mSource.mDescriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (mSource.mDescriptor < 0) {
+      *error = "cannot open " + name + ": " + std::strerror(errno);
+      return false;
+    }
+    mSource.mSize = status.st_size;
+    return OpenSource(name, error);
+  }
+  // A pipe or a device is libsndfile's to read as a stream: its header cannot be read twice.
   SF_INFO info{};
   mFile = sf_open(path.c_str(), SFM_READ, &info);
   if (!mFile) {
     const int failure = sf_error(nullptr);
-    const std::string name = "'" + path + "'";
     *error = failure == SF_ERR_SYSTEM ? "cannot open " + name + ": " + sf_strerror(nullptr)
                                       : name + ": " + NotReadable();
     return false;
   }
-  return Check("'" + path + "'", error);
+  return Check(name, -1, -1, error);
 }
 
 bool AudioFileReader::OpenMemory(const uint8_t* bytes, size_t size, std::string* error) {
   Close();
-  mMemory = AudioMemoryView{bytes, static_cast<int64_t>(size), 0};
-  SF_INFO info{};
-  mFile = sf_open_virtual(&kMemoryIo, SFM_READ, &info, &mMemory);
-  if (!mFile) {
-    *error = "the file: " + NotReadable();
-    return false;
-  }
-  return Check("the file", error);
+  mSource.mBytes = bytes;
+  mSource.mSize = static_cast<int64_t>(size);
+  return OpenSource("the file", error);
 }
 
-bool AudioFileReader::Check(const std::string& name, std::string* error) {
+bool AudioFileReader::OpenSource(const std::string& name, std::string* error) {
+  const DeclaredHeader header = ReadDeclaredHeader(mSource);
+  if (header.mOtherSubformat) {
+    Close();
+    *error = name +
+             ": unsupported sample format; the host reads 8, 16, 24 and 32-bit PCM and 32 "
+             "and 64-bit float";
+    return false;
+  }
+  // Read as the float format it is: libsndfile reads the plain float tag right.
+  constexpr uint8_t kFloatTag[2] = {0x03, 0x00};
+  mSource.mPatchAt = header.mFloatTagAt;
+  std::memcpy(mSource.mPatch, kFloatTag, sizeof kFloatTag);
+  SF_INFO info{};
+  mFile = sf_open_virtual(&kSourceIo, SFM_READ, &info, &mSource);
+  if (!mFile) {
+    Close();
+    *error = name + ": " + NotReadable();
+    return false;
+  }
+  return Check(name, header.mDataBytes, header.mFrames, error);
+}
+
+bool AudioFileReader::Check(const std::string& name, int64_t declaredBytes, int64_t declaredFrames,
+                            std::string* error) {
   SF_INFO info{};
   sf_command(mFile, SFC_GET_CURRENT_SF_INFO, &info, sizeof info);
   mName = name;
   mReplaced = 0;
+  mRead = 0;
   mError.clear();
   const int container = info.format & SF_FORMAT_TYPEMASK;
   const int sample = info.format & SF_FORMAT_SUBMASK;
@@ -217,6 +437,19 @@ bool AudioFileReader::Check(const std::string& name, std::string* error) {
   const SampleCode* sampleEntry = nullptr;
   for (const SampleCode& entry : kSamples)
     if (entry.mCode == sample) sampleEntry = &entry;
+
+  // libsndfile counts SF_COUNT_MAX frames for a stream whose length it cannot know, and for a
+  // file cut short the frames it still holds.
+  const int64_t held = (info.frames < 0 || info.frames == SF_COUNT_MAX) ? -1 : info.frames;
+  int64_t declared = held;
+  if (declaredFrames >= 0) {
+    declared = declaredFrames;
+  } else if (declaredBytes >= 0 && sampleEntry && info.channels > 0) {
+    const int sampleBytes = sampleEntry->mBits > 0 ? sampleEntry->mBits / 8
+                            : sampleEntry->mSample == AudioSampleFormat::kFloat64 ? 8
+                                                                                  : 4;
+    declared = declaredBytes / (int64_t{sampleBytes} * info.channels);
+  }
 
   std::string why;
   if (!containerEntry) {
@@ -232,10 +465,12 @@ bool AudioFileReader::Check(const std::string& name, std::string* error) {
           std::to_string(kMinSampleRate) + " to " + std::to_string(kMaxSampleRate) + " Hz)";
   } else if (info.frames == 0) {
     why = "the file holds no samples";
-  } else if (unsigned long long declared = 0, held = 0;
-             DeclaredDataLonger(mFile, &declared, &held)) {
-    why = "truncated file: the header says " + std::to_string(declared) +
-          " bytes of samples, the file holds " + std::to_string(held);
+  } else if (held >= 0 && declared > held) {
+    why = "truncated file: the header says " +
+          (declaredBytes >= 0 ? std::to_string(declaredBytes) + " bytes of samples, "
+                              : std::string()) +
+          Duration(declared, info.samplerate) + "; the file holds " +
+          Duration(held, info.samplerate);
   }
   if (!why.empty()) {
     Close();
@@ -244,8 +479,8 @@ bool AudioFileReader::Check(const std::string& name, std::string* error) {
   }
   mSampleRate = info.samplerate;
   mChannels = info.channels;
-  // libsndfile counts SF_COUNT_MAX frames for a stream whose length it cannot know.
-  mFrames = (info.frames < 0 || info.frames == SF_COUNT_MAX) ? -1 : info.frames;
+  // A W64 file's data may end in pad bytes that libsndfile would read as one frame more.
+  mFrames = declared;
   mFormat = AudioFormat{containerEntry->mContainer, sampleEntry->mSample};
   if (mFormat.IsPcm()) {
     mInterleavedPcm.resize(kChunkSamples / size_t(mChannels) * size_t(mChannels) +
@@ -254,14 +489,29 @@ bool AudioFileReader::Check(const std::string& name, std::string* error) {
     mInterleavedFloat.resize(kChunkSamples / size_t(mChannels) * size_t(mChannels) +
                              size_t(mChannels));
   }
+  ReadMetadata();
   return true;
+}
+
+void AudioFileReader::ReadMetadata() {
+  mMetadata = AudioMetadata{};
+  BroadcastInfo broadcast{};
+  if (sf_command(mFile, SFC_GET_BROADCAST_INFO, &broadcast, sizeof broadcast) == SF_TRUE) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(&broadcast);
+    mMetadata.mBroadcast.assign(bytes, bytes + sizeof broadcast);
+  }
+  for (const TextKind& kind : kTextKinds)
+    if (const char* text = sf_get_string(mFile, kind.mKind); text && *text)
+      mMetadata.mTexts.emplace_back(kind.mKind, text);
 }
 
 size_t AudioFileReader::Read(float* out, size_t frames) {
   if (!mFile) return 0;
+  if (mFrames >= 0) frames = std::min(frames, static_cast<size_t>(mFrames - mRead));
   const size_t channels = static_cast<size_t>(mChannels);
   const size_t chunkFrames = std::max<size_t>(1, kChunkSamples / channels);
   size_t done = 0;
+  bool ended = false;
   while (done < frames) {
     const size_t want = std::min(chunkFrames, frames - done);
     sf_count_t got = 0;
@@ -297,11 +547,19 @@ size_t AudioFileReader::Read(float* out, size_t frames) {
       }
     }
     if (got <= 0) {
-      if (sf_error(mFile) != SF_ERR_NO_ERROR)
-        mError = mName + ": cannot read: " + sf_strerror(mFile);
+      ended = true;
       break;
     }
     done += static_cast<size_t>(got);
+  }
+  mRead += static_cast<int64_t>(done);
+  const bool failed = ended && sf_error(mFile) != SF_ERR_NO_ERROR;
+  const bool early = ended && mFrames >= 0 && mRead < mFrames;
+  if (mError.empty() && (failed || early)) {
+    // How far the ride got, and why it could go no further where libsndfile says.
+    mError = mName + ": cannot read past " + Duration(mRead, mSampleRate);
+    if (mFrames >= 0) mError += " of the " + Duration(mFrames, mSampleRate) + " it declares";
+    mError += failed ? ": " + ReadFailure(mFile) : ": the file ends there";
   }
   return done;
 }
@@ -350,6 +608,31 @@ bool AudioFileWriter::Open(int descriptor, const std::string& name, int rate, Au
     sf_command(mFile, SFC_RF64_AUTO_DOWNGRADE, nullptr, SF_TRUE);
   // FLAC is always PCM; a float file is written as given.
   return true;
+}
+
+void AudioFileWriter::Carry(const AudioMetadata& metadata, std::vector<std::string>* kept,
+                            std::vector<std::string>* dropped) {
+  if (!metadata.mBroadcast.empty()) {
+    // A copy: libsndfile takes the chunk through a pointer that is not const.
+    BroadcastInfo broadcast{};
+    std::memcpy(&broadcast, metadata.mBroadcast.data(),
+                std::min(sizeof broadcast, metadata.mBroadcast.size()));
+    // Only as long as its coding history: libsndfile refuses a chunk longer than it keeps.
+    const size_t history =
+        std::min<size_t>(broadcast.coding_history_size, sizeof broadcast.coding_history);
+    broadcast.coding_history_size = static_cast<uint32_t>(history);
+    const int size = static_cast<int>(offsetof(BroadcastInfo, coding_history) + history);
+    const bool held =
+        mFile && sf_command(mFile, SFC_SET_BROADCAST_INFO, &broadcast, size) == SF_TRUE;
+    (held ? kept : dropped)->push_back("broadcast chunk");
+  }
+  for (const auto& [kind, text] : metadata.mTexts) {
+    const char* name = "text";
+    for (const TextKind& entry : kTextKinds)
+      if (entry.mKind == kind) name = entry.mName;
+    const bool held = mFile && sf_set_string(mFile, kind, text.c_str()) == SF_ERR_NO_ERROR;
+    (held ? kept : dropped)->push_back(name);
+  }
 }
 
 bool AudioFileWriter::Write(const float* samples, size_t frames, std::string* error) {

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 /** The containers the host reads and writes (a BWF file is a WAV file with a broadcast chunk). */
@@ -25,20 +26,52 @@ struct AudioFormat {
   bool operator==(const AudioFormat&) const = default;
 };
 
-/** Where a reader opened on bytes in memory is in them. */
-struct AudioMemoryView {
-  const uint8_t* mBytes = nullptr;
+/**
+ * The bytes libsndfile reads through the reader's own I/O: a whole file in memory, or an open
+ * file. Two bytes at mPatchAt read as mPatch, so a header libsndfile would misread is read as the
+ * file means it.
+ */
+struct AudioByteSource {
+  const uint8_t* mBytes = nullptr;  // the file in memory, or null to read mDescriptor
+  int mDescriptor = -1;
   int64_t mSize = 0;
   int64_t mAt = 0;
+  int64_t mPatchAt = -1;
+  uint8_t mPatch[2] = {};
 };
+
+/**
+ * What a file carries besides its samples that libsndfile reads and writes: the broadcast chunk
+ * of a BWF file (description, originator, time reference, coding history) and text chunks
+ * (title, comment, ...).
+ */
+struct AudioMetadata {
+  /** An SF_BROADCAST_INFO_VAR of kBroadcastHistory bytes of coding history; empty for none. */
+  std::vector<uint8_t> mBroadcast;
+  /** libsndfile's SF_STR_* kind and the text. */
+  std::vector<std::pair<int, std::string>> mTexts;
+
+  static constexpr size_t kBroadcastHistory = 16384;
+};
+
+/**
+ * The format an output named path is written in: the container its extension names (.wav, .w64,
+ * .rf64, .aif, .aiff, .flac; case ignored) with 32-bit float samples, 24-bit PCM for FLAC, which
+ * holds no float; a 32-bit float WAV file for any other name.
+ */
+AudioFormat OutputFormatForName(const std::string& path);
 
 /**
  * Reads an audio file block by block through libsndfile, giving its first channel as floats at
  * full scale 1.0, so a file of any length is read in the same memory. The header is checked when
  * the file is opened: a file that is not audio, a container or sample format outside AudioFormat,
  * a rate outside kMinSampleRate..kMaxSampleRate, no channels or no samples gives an error text and
- * reads nothing. Samples that are not finite numbers read as 0 and are counted. PCM samples come
- * back exactly (n-bit value / 2^(n-1)). [any thread; one reader per thread]
+ * reads nothing, and so does a file that holds fewer frames than its header declares (cut short).
+ * A read that ends before the declared frames, at a damaged frame of a FLAC stream or wherever the
+ * file gives out, is an error that says how far it got. Samples that are not finite numbers read
+ * as 0 and are counted. PCM samples come back exactly (n-bit value / 2^(n-1)). A W64 file in the
+ * extensible format with float samples is read as float, though libsndfile takes it for PCM.
+ * [any thread; one reader per thread]
  */
 class AudioFileReader {
  public:
@@ -61,8 +94,13 @@ class AudioFileReader {
   int SampleRate() const { return mSampleRate; }
   int Channels() const { return mChannels; }
   AudioFormat Format() const { return mFormat; }
-  /** The frames the header declares; -1 when it does not say (a stream from a pipe). */
+  /**
+   * The frames the header declares, and so the frames Read gives; -1 when it does not say (a
+   * stream from a pipe).
+   */
   int64_t Frames() const { return mFrames; }
+  /** The broadcast chunk and text chunks the file carries. */
+  const AudioMetadata& Metadata() const { return mMetadata; }
 
   /**
    * Reads up to frames frames of the first channel into out; the count read, 0 at the end. After a
@@ -75,15 +113,23 @@ class AudioFileReader {
   const std::string& Error() const { return mError; }
 
  private:
-  bool Check(const std::string& name, std::string* error);
+  /** Opens mSource through libsndfile's virtual I/O; false with *error. */
+  bool OpenSource(const std::string& name, std::string* error);
+  /** declaredBytes, declaredFrames: the sample data's length and the frame count as the header
+   *  says them, as the host reads it; -1 where it does not say. */
+  bool Check(const std::string& name, int64_t declaredBytes, int64_t declaredFrames,
+             std::string* error);
+  void ReadMetadata();
   void Close();
 
   SNDFILE* mFile = nullptr;
-  AudioMemoryView mMemory;
+  AudioByteSource mSource;
   std::string mName;
   int mSampleRate = 0;
   int mChannels = 0;
   int64_t mFrames = -1;
+  int64_t mRead = 0;  // frames read so far
+  AudioMetadata mMetadata;
   AudioFormat mFormat;
   int64_t mReplaced = 0;
   std::string mError;
@@ -112,6 +158,13 @@ class AudioFileWriter {
   /** name is for messages. False with *error when the format cannot hold rate or the fd fails. */
   bool Open(int descriptor, const std::string& name, int rate, AudioFormat format,
             std::string* error);
+  /**
+   * Carries metadata into the file, as far as its container holds it; before the first Write.
+   * The kinds kept go into *kept, those the container cannot hold into *dropped ("broadcast
+   * chunk", "title", ...).
+   */
+  void Carry(const AudioMetadata& metadata, std::vector<std::string>* kept,
+             std::vector<std::string>* dropped);
   bool Write(const float* samples, size_t frames, std::string* error);
   /** Finishes the header; false with *error. */
   bool Close(std::string* error);

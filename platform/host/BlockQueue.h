@@ -4,6 +4,8 @@
 #include <condition_variable>
 #include <cstddef>
 #include <mutex>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 /**
@@ -24,20 +26,27 @@ template <class Block>
 class BlockQueue {
  public:
   /**
-   * capacity: the pipeline's blocks (at least one); one more push than that is dropped. batch:
-   * the blocks a stage waiting for this queue is woken for, 1 to capacity.
+   * capacity: the most blocks the pipeline may have (at least one); a push beyond it throws.
+   * batch: the blocks a stage waiting for this queue is woken for, 1 to capacity.
    */
   BlockQueue(size_t capacity, size_t batch)
       : mSlots(capacity > 0 ? capacity : 1), mBatch(std::clamp<size_t>(batch, 1, mSlots.size())) {}
   BlockQueue(const BlockQueue&) = delete;
   BlockQueue& operator=(const BlockQueue&) = delete;
 
-  /** Hands a block to the stage after; dropped once cancelled. [the stage before] */
+  /**
+   * Hands a block to the stage after; dropped once cancelled (the pipeline is stopping). Throws
+   * std::length_error when the queue already holds capacity blocks: the pipeline has more blocks
+   * than it said, and a block is never lost without a word. [the stage before]
+   */
   void Push(Block* block) {
     bool batched = false;
     {
       const std::lock_guard lock(mMutex);
-      if (mCancelled || mCount == mSlots.size()) return;
+      if (mCancelled) return;
+      if (mCount == mSlots.size())
+        throw std::length_error("a queue of " + std::to_string(mSlots.size()) +
+                                " blocks was given one more");
       mSlots[(mFirst + mCount) % mSlots.size()] = block;
       batched = ++mCount == mBatch;
     }

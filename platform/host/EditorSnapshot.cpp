@@ -81,3 +81,10 @@ bool EditorSnapshot::Write(const WindowSystem& system, EditorWindowClient& insta
   return Capture(system, instance, &image, error) &&
          PngFile::WriteRgb(path, image.mWidth, image.mHeight, image.mPixels, error);
 }
+
+bool EditorSnapshot::Write(const WindowSystem& system, EditorWindowClient& instance,
+                           ReplacingFile& file, std::string* error) {
+  RgbImage image;
+  return Capture(system, instance, &image, error) &&
+         PngFile::WriteRgb(file, image.mWidth, image.mHeight, image.mPixels, error);
+}

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+class ReplacingFile;
 struct WindowSystem;
 
 /** An 8-bit RGB picture, rows top first, no padding. */
@@ -40,4 +41,7 @@ class EditorSnapshot {
   /** Capture, then the picture as a PNG file at path. */
   static bool Write(const WindowSystem& system, EditorWindowClient& instance,
                     const std::string& path, std::string* error);
+  /** Capture, then the picture as a PNG file into file, which its owner then puts in place. */
+  static bool Write(const WindowSystem& system, EditorWindowClient& instance, ReplacingFile& file,
+                    std::string* error);
 };

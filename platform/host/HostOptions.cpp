@@ -146,9 +146,12 @@ Options:
       --sidechain FILE  an audio file for the side-chain input (same sample
                         rate; cut or padded with silence to the input's length)
       --png FILE        also write a PNG snapshot of the editor after the ride
-      --format F        float (default): write a 32-bit float WAV file;
-                        input: write the input's container and sample format
-                        (PCM samples are rounded and limited to full scale)
+      --format F        float (default): write the container the output's name
+                        gives (.wav, .w64, .rf64, .aif or .aiff: 32-bit float;
+                        .flac: 24-bit PCM), a 32-bit float WAV file for any
+                        other name; input: write the input's container and
+                        sample format, whatever the name (PCM samples are
+                        rounded and limited to full scale)
       --set NAME=VALUE  set a parameter before the ride, as an edit in the host;
                         may be given many times, applied in order
       --block N         host block size in frames, 1 to 65536 (default 512)
@@ -164,14 +167,21 @@ Input files: WAV, BWF, RF64, W64, AIFF or FLAC; 8, 16, 24 or 32-bit PCM or
 32 or 64-bit float; 8 to 384 kHz. A stereo (or wider) file is ridden on its
 first channel. The ridden file is mono at the input's rate, aligned with the
 input (the plug-in's latency is compensated); a WAV file that would pass 4 GiB
-is written as RF64. Samples that are not numbers are read as silence (the
-summary counts them). Every output is written to a temporary file beside it
-and put in place only when complete, so a failed write leaves an existing file
-as it was; an output that is the same file as an input, or as the other
-output, is refused before anything is read or written.
+is written as RF64. The input's broadcast chunk (BWF) and text chunks (title,
+comment, ...) come through where the output's container holds them. Samples
+that are not numbers are read as silence (the summary counts them). A file
+that holds fewer frames than its header declares (cut short, or damaged) is a
+failed read that says how far it got. Every output is written to a temporary
+file beside it, made before the ride (an output that cannot be made fails at
+once), and all are put in place together only when all are complete, so a
+failed write leaves an existing file as it was; an output that is the same
+file as an input, or as the other output, is refused before anything is read
+or written. Interrupted (SIGINT, SIGTERM, SIGHUP or SIGPIPE), the host removes
+its temporary files and exits with 128 + the signal's number.
 
 The loudness figures are by ITU-R BS.1770: integrated loudness in LUFS,
-loudness range (LRA) in LU, true peak in dBTP (4x oversampled).
+loudness range (LRA) in LU, true peak in dBTP (4x oversampled). The output's
+figures are those of the samples as written (PCM rounded and limited).
 
 Parameters (names and values as the host shows them; case is ignored):
   TargetLevel  -90..0 dB (-18)    the level the ride aims at, on the plug-in's
@@ -190,7 +200,8 @@ Parameters (names and values as the host shows them; case is ignored):
   PreDelay     0..3000 ms (0)     look-ahead, reported to the host as latency
   Volume       -24..24 dB (0)     output volume
   FilterMode   off | on (off)     band filter on the detector:
-  LowCut, HighCut  10..22000 Hz (300, 3400)   below half the sample rate
+  LowCut, HighCut  10..22000 Hz (300, 3400)   a corner at or above 0.49 times
+                 the sample rate is designed there
   EnableNoiseDetection  off | on (off)   a separate noise meter opens the gate
   NoiseDetectionTiming  1..3000 ms (100) its time constant
   Sync         off | on (off)     ride only while the transport plays
@@ -201,9 +212,11 @@ Parameters (names and values as the host shows them; case is ignored):
   ScopeInputOnOff, ScopeOutputOnOff, ScopeGainOnOff, ScopeRideOnOff,
   ScopePauseOnOff, ScopeReset, ScopeScreenOn  off | on   the editor's scope
   "Master Bypass"  off | on (off)  the host's bypass
-A setting that does nothing is warned about: a side-chain Mode without
---sidechain, a band corner at or above half the sample rate, RangeMin above
-RangeMax (the plug-in then rides between the values it put in order).
+A setting that does nothing or is not taken as given is warned about: a
+side-chain Mode without --sidechain, --sidechain with Mode=Internal, a side
+chain shorter or longer than the input (padded with silence or cut), a band
+corner at or above 0.49 times the sample rate, RangeMin above RangeMax or
+LowCut above HighCut (the plug-in then uses the values it put in order).
 
 Exit status:
   0  every requested output was written (the demo's snapshot is left out,
@@ -213,5 +226,6 @@ Exit status:
   2  a bad command line or parameter setting, or an output that is the same
      file as an input or as the other output (nothing read or written)
   3  out of memory, or a fault inside the host (nothing left half-written)
+  128 + N  ended by signal N (its temporary files removed)
 )";
 }

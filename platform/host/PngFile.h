@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+class ReplacingFile;
+
 /** Writing an 8-bit RGB image as a PNG file. [any thread] */
 class PngFile {
  public:
@@ -15,4 +17,10 @@ class PngFile {
    */
   static bool WriteRgb(const std::string& path, int width, int height,
                        const std::vector<uint8_t>& rgb, std::string* error);
+  /**
+   * The same image into an opened file, which is left for its owner to put in place (or not):
+   * false with *error when the image is empty or short or the file cannot be written.
+   */
+  static bool WriteRgb(ReplacingFile& file, int width, int height, const std::vector<uint8_t>& rgb,
+                       std::string* error);
 };

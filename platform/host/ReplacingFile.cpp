@@ -1,13 +1,17 @@
 #include "ReplacingFile.h"
 
 #include <fcntl.h>
+#include <limits.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -31,7 +35,50 @@ void SyncFolder(const std::string& folder) {
   ::close(descriptor);
 }
 
+// The table of temporary files in use, for a signal handler to remove: fixed, so the handler
+// reads it without allocating or locking. An entry is written only while claimed, and the
+// handler reads only listed ones.
+enum EntryState : int { kEntryFree, kEntryClaimed, kEntryListed };
+struct ListedTemporary {
+  std::atomic<int> mState{kEntryFree};
+  char mPath[PATH_MAX];
+};
+static_assert(std::atomic<int>::is_always_lock_free);
+ListedTemporary gTemporaries[ReplacingFile::kListed];
+
+// The entry path is listed in, or -1 when the table is full.
+int List(const char* path) {
+  if (std::strlen(path) >= PATH_MAX) return -1;
+  for (int i = 0; i < ReplacingFile::kListed; ++i) {
+    int expected = kEntryFree;
+    if (!gTemporaries[i].mState.compare_exchange_strong(expected, kEntryClaimed)) continue;
+    std::strcpy(gTemporaries[i].mPath, path);
+    gTemporaries[i].mState.store(kEntryListed, std::memory_order_release);
+    return i;
+  }
+  return -1;
+}
+
+void Unlist(int entry) {
+  if (entry >= 0) gTemporaries[entry].mState.store(kEntryFree, std::memory_order_release);
+}
+
+// Held back while a temporary file is made and listed, so that no handler of theirs runs
+// between the two: the signals that end a process for its user or its reader.
+sigset_t EndingSignals() {
+  sigset_t signals;
+  sigemptyset(&signals);
+  for (int number : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGPIPE}) sigaddset(&signals, number);
+  return signals;
+}
+
 }  // namespace
+
+void ReplacingFile::RemoveTemporaries() {
+  for (ListedTemporary& entry : gTemporaries) {
+    if (entry.mState.load(std::memory_order_acquire) == kEntryListed) ::unlink(entry.mPath);
+  }
+}
 
 ReplacingFile::ReplacingFile(const std::string& target) : mTarget(target), mResolved(target) {
   std::error_code failure;
@@ -47,8 +94,10 @@ void ReplacingFile::Discard() {
   if (mDescriptor >= 0) ::close(mDescriptor);
   mDescriptor = -1;
   if (!mTemporary.empty()) ::unlink(mTemporary.c_str());
+  Unlist(std::exchange(mListedAt, -1));
   mTemporary.clear();
   mInPlace = false;
+  mComplete = false;
 }
 
 bool ReplacingFile::FailWith(const std::string& what, int errorNumber, std::string* error) {
@@ -62,8 +111,12 @@ bool ReplacingFile::Open(std::string* error) {
   // A device or a pipe (/dev/null, a FIFO) is written where it is: it holds no file to lose, and
   // a file renamed over it would take its place.
   struct stat target {};
-  if (::stat(mResolved.c_str(), &target) == 0 && !S_ISREG(target.st_mode) &&
-      !S_ISDIR(target.st_mode)) {
+  const bool exists = ::stat(mResolved.c_str(), &target) == 0;
+  if (exists && S_ISDIR(target.st_mode)) {
+    *error = "cannot write '" + mTarget + "': it is a folder";
+    return false;
+  }
+  if (exists && !S_ISREG(target.st_mode)) {
     // Not waiting for a reader that may never come: a pipe no one reads is an error at once.
     mDescriptor = ::open(mResolved.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK);
     if (mDescriptor < 0 && errno == ENXIO) {
@@ -79,8 +132,18 @@ bool ReplacingFile::Open(std::string* error) {
   std::string pattern = folder + "/." + NameOf(mResolved) + ".partial-XXXXXX";
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
+  const sigset_t ending = EndingSignals();
+  sigset_t previous;
+  ::pthread_sigmask(SIG_BLOCK, &ending, &previous);
   mDescriptor = ::mkostemp(name.data(), O_CLOEXEC);
-  if (mDescriptor < 0) return FailWith("", errno, error);
+  const int made = errno;
+  if (mDescriptor >= 0) mListedAt = List(name.data());
+  ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  if (mDescriptor < 0 && made == ENOENT) {
+    *error = "cannot write '" + mTarget + "': there is no folder '" + folder + "'";
+    return false;
+  }
+  if (mDescriptor < 0) return FailWith("", made, error);
   mTemporary = name.data();
 
   // The new file gets the mode the old one had, or what a newly made file would get.
@@ -103,40 +166,50 @@ void ReplacingFile::StartWriteback() const {
 #endif
 }
 
-bool ReplacingFile::Commit(std::string* error) {
+bool ReplacingFile::Complete(std::string* error) {
+  if (mComplete) return true;
   if (mDescriptor < 0) {
     *error = "cannot write '" + mTarget + "': nothing was written";
     return false;
   }
-  if (mInPlace) {
-    const int descriptor = mDescriptor;
-    mDescriptor = -1;
-    return ::close(descriptor) == 0 || FailWith("", errno, error);
-  }
-  if (::fsync(mDescriptor) != 0) return FailWith("", errno, error);
-  const int descriptor = mDescriptor;
-  mDescriptor = -1;
+  if (!mInPlace && ::fsync(mDescriptor) != 0) return FailWith("", errno, error);
+  const int descriptor = std::exchange(mDescriptor, -1);
   if (::close(descriptor) != 0) return FailWith("", errno, error);
+  mComplete = true;
+  return true;
+}
+
+bool ReplacingFile::Commit(std::string* error) {
+  if (!Complete(error)) return false;
+  mComplete = false;
+  if (mInPlace) {
+    mInPlace = false;
+    return true;
+  }
   if (::rename(mTemporary.c_str(), mResolved.c_str()) != 0)
     return FailWith("cannot put the new file in place: ", errno, error);
+  Unlist(std::exchange(mListedAt, -1));
   mTemporary.clear();
   SyncFolder(FolderOf(mResolved));
   return true;
 }
 
-bool ReplaceFileWith(const std::string& path, const void* bytes, size_t size, std::string* error) {
-  ReplacingFile file(path);
-  if (!file.Open(error)) return false;
+bool ReplacingFile::Write(const void* bytes, size_t size, std::string* error) {
   const auto* at = static_cast<const char*>(bytes);
   while (size > 0) {
-    const ssize_t written = ::write(file.Descriptor(), at, size);
+    const ssize_t written = ::write(mDescriptor, at, size);
     if (written < 0 && errno == EINTR) continue;
     if (written <= 0) {
-      *error = "cannot write '" + path + "': " + std::strerror(written < 0 ? errno : ENOSPC);
+      *error = "cannot write '" + mTarget + "': " + std::strerror(written < 0 ? errno : ENOSPC);
       return false;
     }
     at += written;
     size -= static_cast<size_t>(written);
   }
-  return file.Commit(error);
+  return true;
+}
+
+bool ReplaceFileWith(const std::string& path, const void* bytes, size_t size, std::string* error) {
+  ReplacingFile file(path);
+  return file.Open(error) && file.Write(bytes, size, error) && file.Commit(error);
 }

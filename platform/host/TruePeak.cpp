@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -51,6 +52,29 @@ constexpr float kGainBound = 2.03f;
 // Output samples measured at a time, between two checks against the bound.
 constexpr size_t kStretch = 32;
 
+// A stretch whose samples are all at most this large keeps every sum of the interpolator well
+// inside a float's range; one with larger samples (up to a float's largest, whose peak between
+// the samples a float cannot hold) is measured in double.
+constexpr float kLargestInFloat = std::numeric_limits<float>::max() / 4.0f;
+
+// The largest magnitude of the samples and the interpolator's outputs for line[start + taps - 1]
+// to line[end + taps - 2], in double.
+double StretchPeakInDouble(const float* line, size_t start, size_t end) {
+  constexpr size_t taps = TruePeak::kTapsPerPhase;
+  double largest = 0.0;
+  for (size_t n = start; n < end; ++n) {
+    const float* taps0 = line + n;
+    const double own = std::fabs(double(taps0[taps - 1]));
+    if (own > largest) largest = own;
+    for (int phase = 0; phase < 4; ++phase) {
+      double sum = 0.0;
+      for (size_t k = 0; k < taps; ++k) sum += double(kPhases[k][phase]) * double(taps0[k]);
+      if (std::fabs(sum) > largest) largest = std::fabs(sum);
+    }
+  }
+  return largest;
+}
+
 }  // namespace
 
 void TruePeak::Add(const float* samples, size_t count) {
@@ -64,14 +88,21 @@ void TruePeak::Add(const float* samples, size_t count) {
   Float4 phases[taps];
   for (size_t k = 0; k < taps; ++k)
     phases[k] = Float4{kPhases[k][0], kPhases[k][1], kPhases[k][2], kPhases[k][3]};
-  float peak = static_cast<float>(mPeak);
+  double peak = mPeak;
   const float* line = mLine.data();
   for (size_t start = 0; start < count; start += kStretch) {
     const size_t end = std::min(count, start + kStretch);
     // A stretch whose samples are all too small to reach the peak so far cannot raise it.
     const size_t window = (end - start + taps - 1 + 3) / 4 * 4;
-    if (LargestOf(line + start, window) * kGainBound <= peak) continue;
-    Float4 largest = {peak, peak, peak, peak};
+    const float largestIn = LargestOf(line + start, window);
+    if (double(largestIn * kGainBound) <= peak) continue;
+    if (largestIn > kLargestInFloat) {
+      peak = std::max(peak, StretchPeakInDouble(line, start, end));
+      continue;
+    }
+    // Below the bound here, so a float holds the peak so far.
+    const float floatPeak = static_cast<float>(peak);
+    Float4 largest = {floatPeak, floatPeak, floatPeak, floatPeak};
     for (size_t n = start; n < end; ++n) {
       const float* taps0 = line + n;  // oldest first
       // The samples themselves count too: no phase of the interpolator passes them unchanged.
@@ -81,7 +112,8 @@ void TruePeak::Add(const float* samples, size_t count) {
       for (size_t k = 1; k < taps; ++k) sum += phases[k] * taps0[k];
       largest = Larger(Magnitude(sum), largest);
     }
-    peak = std::max(std::max(largest[0], largest[1]), std::max(largest[2], largest[3]));
+    peak = std::max(
+        peak, double(std::max(std::max(largest[0], largest[1]), std::max(largest[2], largest[3]))));
   }
   mPeak = peak;
   mLine.resize(padded);

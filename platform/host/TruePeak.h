@@ -6,7 +6,8 @@
 /**
  * The true peak of a mono programme by ITU-R BS.1770: the largest magnitude of the signal
  * oversampled four times by the recommendation's 48-tap interpolator, which finds the peaks
- * between the samples that a converter will reconstruct. Measured as the programme passes.
+ * between the samples that a converter will reconstruct. Measured as the programme passes; the
+ * peak is finite for any finite samples, up to a float's largest.
  * [any thread; one object per thread]
  */
 class TruePeak {

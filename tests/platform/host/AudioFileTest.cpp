@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "AudioFile.h"
+#include "ReplacingFile.h"
 #include "support/ScratchFolder.h"
 
 namespace {
@@ -101,6 +102,60 @@ std::vector<uint8_t> Extensible24Stereo(const std::vector<int32_t>& left,
   return Riff({fmt, Chunk("data", data, uint32_t(data.size()))});
 }
 
+// A W64 file as ffmpeg writes float samples: the extensible format (tag 0xFFFE) with a
+// subformat GUID of code subCode; samples interleaved, in the float width bits.
+std::vector<uint8_t> W64Extensible(const std::vector<double>& samples, uint16_t channels,
+                                   uint16_t bits, uint16_t subCode = 3) {
+  const uint8_t kChunkTail[12] = {0xF3, 0xAC, 0xD3, 0x11, 0x8C, 0xD1,
+                                  0x00, 0xC0, 0x4F, 0x8E, 0xDB, 0x8A};
+  const uint8_t kSubformatTail[14] = {0, 0, 0, 0, 0x10, 0, 0x80, 0, 0, 0xAA, 0, 0x38, 0x9B, 0x71};
+  auto u64 = [](std::vector<uint8_t>* b, uint64_t v) {
+    U32(b, uint32_t(v));
+    U32(b, uint32_t(v >> 32));
+  };
+  auto chunk = [&](const char* name, const std::vector<uint8_t>& body) {
+    std::vector<uint8_t> b;
+    Tag(&b, name);
+    b.insert(b.end(), kChunkTail, kChunkTail + 12);
+    u64(&b, 24 + body.size());
+    b.insert(b.end(), body.begin(), body.end());
+    while (b.size() % 8) b.push_back(0);
+    return b;
+  };
+  const uint16_t frameBytes = uint16_t(channels * bits / 8);
+  std::vector<uint8_t> fmt;
+  U16(&fmt, 0xFFFE);
+  U16(&fmt, channels);
+  U32(&fmt, 48000);
+  U32(&fmt, 48000u * frameBytes);
+  U16(&fmt, frameBytes);
+  U16(&fmt, bits);
+  U16(&fmt, 22);
+  U16(&fmt, bits);
+  U32(&fmt, channels == 1 ? 4 : 3);
+  U16(&fmt, subCode);
+  fmt.insert(fmt.end(), kSubformatTail, kSubformatTail + 14);
+  std::vector<uint8_t> data;
+  for (double v : samples) {
+    if (bits == 32)
+      U32(&data, std::bit_cast<uint32_t>(float(v)));
+    else
+      u64(&data, std::bit_cast<uint64_t>(v));
+  }
+  std::vector<uint8_t> body;
+  Tag(&body, "wave");
+  body.insert(body.end(), kChunkTail, kChunkTail + 12);
+  for (const auto& c : {chunk("fmt ", fmt), chunk("data", data)})
+    body.insert(body.end(), c.begin(), c.end());
+  const uint8_t kRiffGuid[12] = {0x2E, 0x91, 0xCF, 0x11, 0xA5, 0xD6, 0x28, 0xDB, 0x04, 0xC1, 0, 0};
+  std::vector<uint8_t> b;
+  Tag(&b, "riff");
+  b.insert(b.end(), kRiffGuid, kRiffGuid + 12);
+  u64(&b, 24 + body.size());
+  b.insert(b.end(), body.begin(), body.end());
+  return b;
+}
+
 // Writes samples to a file in format and reads the whole file back.
 AudioFileContents RoundTrip(const ScratchFolder& folder, const std::vector<float>& samples,
                             int rate, AudioFormat format, int64_t* clipped = nullptr) {
@@ -170,6 +225,69 @@ TEST(AudioFileTest, ExtensibleStereoGivesItsFirstChannel) {
   EXPECT_EQ(audio.mFormat, (AudioFormat{AudioContainer::kWav, AudioSampleFormat::kPcm24}));
   EXPECT_EQ(audio.mChannels, 2);
   EXPECT_EQ(audio.mSamples, (std::vector<float>{0.5f, -1.0f, 1.0f / 8388608.0f}));
+}
+
+TEST(AudioFileTest, AW64FileOfExtensibleFloatSamplesReadsAsTheFloatsItHolds) {
+  // Five frames: the data ends on a pad that is no frame of the file.
+  const std::vector<double> mono = {0.125, -0.75, 1.5, 1e-3, -2.0};
+  const std::vector<double> stereo = {0.25, 9.0, -0.5, 9.0, 0.1, 9.0};  // right channel 9.0
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    AudioSampleFormat sample;
+    std::vector<float> expected;
+  } cases[] = {
+      {"32-bit mono",
+       W64Extensible(mono, 1, 32),
+       AudioSampleFormat::kFloat32,
+       {0.125f, -0.75f, 1.5f, 1e-3f, -2.0f}},
+      {"64-bit mono",
+       W64Extensible(mono, 1, 64),
+       AudioSampleFormat::kFloat64,
+       {0.125f, -0.75f, 1.5f, 1e-3f, -2.0f}},
+      {"32-bit stereo",
+       W64Extensible(stereo, 2, 32),
+       AudioSampleFormat::kFloat32,
+       {0.25f, -0.5f, 0.1f}},
+  };
+  ScratchFolder folder("audio_file_test");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const AudioFormat format{AudioContainer::kW64, c.sample};
+    AudioFileContents audio;
+    std::string error;
+    ASSERT_TRUE(ParseWholeAudioFile(c.bytes, &audio, &error)) << error;
+    EXPECT_EQ(audio.mFormat, format);
+    EXPECT_EQ(audio.mSamples, c.expected);
+    // From a file as from memory; and written in the format read, it keeps its samples.
+    const std::string path = folder.Path("ffmpeg.w64");
+    ASSERT_TRUE(ReplaceFileWith(path, c.bytes.data(), c.bytes.size(), &error)) << error;
+    ASSERT_TRUE(ReadWholeAudioFile(path, &audio, &error)) << error;
+    EXPECT_EQ(audio.mFormat, format);
+    EXPECT_EQ(audio.mSamples, c.expected);
+    EXPECT_EQ(RoundTrip(folder, audio.mSamples, 48000, audio.mFormat).mSamples, c.expected);
+  }
+  // A subformat neither PCM nor float (here A-law) is refused, not read as PCM.
+  AudioFileContents audio;
+  std::string error;
+  EXPECT_FALSE(ParseWholeAudioFile(W64Extensible(mono, 1, 32, 6), &audio, &error));
+  EXPECT_NE(error.find("unsupported sample format"), std::string::npos) << error;
+}
+
+TEST(AudioFileTest, AnOutputsFormatFollowsTheExtensionOfItsName) {
+  using C = AudioContainer;
+  using S = AudioSampleFormat;
+  struct Case {
+    const char* name;
+    AudioFormat format;
+  } cases[] = {
+      {"out.wav", {C::kWav, S::kFloat32}},   {"out.W64", {C::kW64, S::kFloat32}},
+      {"out.rf64", {C::kRf64, S::kFloat32}}, {"a.b/out.aif", {C::kAiff, S::kFloat32}},
+      {"out.AIFF", {C::kAiff, S::kFloat32}}, {"out.flac", {C::kFlac, S::kPcm24}},
+      {"out.ogg", {C::kWav, S::kFloat32}},   {"dir.flac/out", {C::kWav, S::kFloat32}},
+      {"out", {C::kWav, S::kFloat32}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(OutputFormatForName(c.name), c.format) << c.name;
 }
 
 TEST(AudioFileTest, PassesOverOtherChunksWithTheirPadByte) {

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -142,9 +143,8 @@ TEST_F(HostFilesTest, AFailedWriteLeavesTheExistingOutputByteForByteAndNoTempora
     EXPECT_EQ(run.mStatus, 1) << run.mOut << run.mErr;
     EXPECT_NE(run.mErr.find(std::string("cannot write '") + Path(c.failed)), std::string::npos)
         << run.mErr;
-    auto after = Contents(files.Path());
-    after.erase("new.wav");  // the ride written before the picture failed
-    EXPECT_TRUE(after == before) << "a file changed, or a temporary file was left";
+    // The ride is not put in place either when the picture fails.
+    EXPECT_TRUE(Contents(files.Path()) == before) << "a file changed, or a temporary file was left";
   }
 }
 
@@ -196,6 +196,9 @@ TEST_F(HostFilesTest, EndlessAndStreamedInputsEndInAClearErrorOrABoundedRide) {
       {"/dev/zero", "", 1, "not an audio file the host can read"},
       {Path("zeros"), std::string(1 << 20, '\0'), 1, "not an audio file the host can read"},
       {Path("pipe"), bytes, 0, "rode 2.00 s at 44100 Hz"},
+      // Streamed, a cut file is found where it ends.
+      {Path("pipe"), bytes.substr(0, bytes.size() / 2), 1,
+       "of the 2.00 s (88200 frames) it declares: the file ends there"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.input);
@@ -252,6 +255,133 @@ TEST_F(HostFilesTest, EveryContainerAndSampleFormatRidesAndComesBackInItsOwnForm
   }
 }
 
+TEST_F(HostFilesTest, ACutOrDamagedInputOfAnyContainerFailsSayingHowFarItGot) {
+  // Four seconds of speech-like programme: whatever the container, a ride that cannot read every
+  // frame the file declares is a failed read, and the output already there stays as it was.
+  const int rate = 48000;
+  const std::vector<float> speech = DemoProgramme::Speech(rate, 4.0);
+  Write("old.wav", Tone(0.2, 0.3, rate), rate);
+  const char* declared = "4.00 s (192000 frames)";
+  enum class Spoil { kCut, kDamage };
+  struct Case {
+    AudioFormat format;
+    Spoil spoil;
+    const char* expected;
+  } cases[] = {
+      {{C::kWav, S::kPcm16}, Spoil::kCut, "truncated file: the header says"},
+      {{C::kAiff, S::kPcm16}, Spoil::kCut, "truncated file: the header says"},
+      {{C::kW64, S::kFloat32}, Spoil::kCut, "truncated file: the header says"},
+      {{C::kRf64, S::kPcm24}, Spoil::kCut, "truncated file: the header says"},
+      {{C::kFlac, S::kPcm16}, Spoil::kCut, "cannot read past"},
+      {{C::kFlac, S::kPcm16}, Spoil::kDamage, "cannot read past"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.format.Name() + (c.spoil == Spoil::kCut ? ", cut" : ", damaged"));
+    Write("whole", speech, rate, c.format);
+    std::string bytes = SlurpFile(Path("whole"));
+    if (c.spoil == Spoil::kCut)
+      bytes.resize(bytes.size() * 6 / 10);
+    else
+      bytes.replace(bytes.size() / 2, 16, 16, '\xFF');
+    std::string error;
+    ASSERT_TRUE(ReplaceFileWith(Path("spoilt"), bytes.data(), bytes.size(), &error)) << error;
+    const auto before = Contents(files.Path());
+    const HostResult run = Host({Path("spoilt"), "-o", Path("old.wav"), "--set", "AB=on"});
+    EXPECT_EQ(run.mStatus, 1) << run.mOut << run.mErr;
+    EXPECT_NE(run.mErr.find(c.expected), std::string::npos) << run.mErr;
+    // How far it got, against what the header declares.
+    EXPECT_NE(run.mErr.find(declared), std::string::npos) << run.mErr;
+    EXPECT_TRUE(run.mErr.find(" s (") != run.mErr.rfind(" s (")) << run.mErr;
+    EXPECT_EQ(run.mOut.find("wrote"), std::string::npos) << run.mOut;
+    EXPECT_TRUE(Contents(files.Path()) == before) << "a file changed, or a temporary file was left";
+  }
+}
+
+TEST_F(HostFilesTest, TheOutputsContainerFollowsItsNameUnlessTheInputsFormatIsKept) {
+  const int rate = 44100;
+  Write("input.wav", DemoProgramme::Speech(rate, 1.0), rate, {C::kWav, S::kPcm16});
+  struct Case {
+    const char* name;
+    bool keep;
+    AudioFormat written;
+  } cases[] = {
+      {"out.flac", false, {C::kFlac, S::kPcm24}},   {"out.AIFF", false, {C::kAiff, S::kFloat32}},
+      {"out.aif", false, {C::kAiff, S::kFloat32}},  {"out.w64", false, {C::kW64, S::kFloat32}},
+      {"out.rf64", false, {C::kRf64, S::kFloat32}}, {"out.wav", false, {C::kWav, S::kFloat32}},
+      {"out.snd", false, {C::kWav, S::kFloat32}},   {"kept.flac", true, {C::kWav, S::kPcm16}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> args = {Path("input.wav"), "-o", Path(c.name)};
+    if (c.keep) args.insert(args.end(), {"--format", "input"});
+    const HostResult run = Host(args);
+    ASSERT_EQ(run.mStatus, 0) << run.mOut << run.mErr;
+    EXPECT_EQ(Read(c.name).mFormat, c.written);
+    EXPECT_NE(run.mOut.find("wrote " + Path(c.name) + " (" + c.written.Name() + ")"),
+              std::string::npos)
+        << run.mOut;
+  }
+}
+
+TEST_F(HostFilesTest, TheInputsBroadcastChunkAndTextsComeThroughToTheOutput) {
+  const int rate = 48000;
+  const std::vector<float> tone = Tone(0.5, 0.1, rate);
+  AudioMetadata metadata;
+  {
+    SF_BROADCAST_INFO broadcast{};
+    std::snprintf(broadcast.description, sizeof broadcast.description, "%s", "Scene 4, take 2");
+    std::snprintf(broadcast.originator, sizeof broadcast.originator, "%s", "Field recorder");
+    broadcast.time_reference_low = 1728000000u;  // past 2^31: the whole 32 bits count
+    broadcast.time_reference_high = 3;
+    broadcast.version = 1;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(&broadcast);
+    metadata.mBroadcast.assign(bytes, bytes + sizeof broadcast);
+    metadata.mTexts = {{SF_STR_TITLE, "Interview"}, {SF_STR_COMMENT, "room 3"}};
+    ReplacingFile file(Path("bwf.wav"));
+    AudioFileWriter writer;
+    std::vector<std::string> kept, dropped;
+    std::string error;
+    ASSERT_TRUE(file.Open(&error) &&
+                writer.Open(file.Descriptor(), Path("bwf.wav"), rate, {C::kWav, S::kPcm24}, &error))
+        << error;
+    writer.Carry(metadata, &kept, &dropped);
+    ASSERT_TRUE(writer.Write(tone.data(), tone.size(), &error) && writer.Close(&error) &&
+                file.Commit(&error))
+        << error;
+    ASSERT_EQ(dropped, std::vector<std::string>());
+  }
+  struct Case {
+    std::vector<std::string> options;
+    const char* output;
+    bool broadcast;  // the output's container holds a broadcast chunk
+    const char* said;
+  } cases[] = {
+      {{"--format", "input"}, "kept.wav", true, "kept the input's broadcast chunk, title, comment"},
+      {{}, "float.wav", true, "kept the input's broadcast chunk, title, comment"},
+      {{}, "out.flac", false, "dropped the input's broadcast chunk: FLAC holds none"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.output);
+    std::vector<std::string> args = {Path("bwf.wav"), "-o", Path(c.output)};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    const HostResult run = Host(args);
+    ASSERT_EQ(run.mStatus, 0) << run.mOut << run.mErr;
+    EXPECT_NE(run.mOut.find(c.said), std::string::npos) << run.mOut;
+    AudioFileReader ridden;
+    std::string error;
+    ASSERT_TRUE(ridden.OpenPath(Path(c.output), &error)) << error;
+    EXPECT_EQ(ridden.Metadata().mTexts, metadata.mTexts);
+    ASSERT_EQ(ridden.Metadata().mBroadcast.empty(), !c.broadcast);
+    if (!c.broadcast) continue;
+    SF_BROADCAST_INFO broadcast{};
+    std::memcpy(&broadcast, ridden.Metadata().mBroadcast.data(), sizeof broadcast);
+    EXPECT_STREQ(broadcast.description, "Scene 4, take 2");
+    EXPECT_STREQ(broadcast.originator, "Field recorder");
+    EXPECT_EQ(broadcast.time_reference_low, 1728000000u);
+    EXPECT_EQ(broadcast.time_reference_high, 3u);
+  }
+}
+
 TEST_F(HostFilesTest, TheProgressLineIsShownOnATerminalOnly) {
   Write("speech.wav", DemoProgramme::Speech(16000, 12.0), 16000);
   const std::vector<std::string> ride = {Path("speech.wav"), "-o", Path("out.wav")};
@@ -277,6 +407,8 @@ TEST_F(HostFilesTest, SettingsThatDoNothingAreWarnedAbout) {
   Write("narrow.wav", Tone(1.0, 0.1, 8000, 440.0), 8000);
   Write("tone.wav", Tone(1.0, 0.1, 48000), 48000);
   Write("side.wav", Tone(1.0, 0.1, 48000), 48000);
+  Write("short.wav", Tone(0.25, 0.1, 48000), 48000);
+  Write("long.wav", Tone(1.5, 0.1, 48000), 48000);
   const std::vector<std::string> ride = {Path("tone.wav"), "-o", Path("out.wav")};
   auto with = [](std::vector<std::string> args, const std::vector<std::string>& more) {
     args.insert(args.end(), more.begin(), more.end());
@@ -296,8 +428,48 @@ TEST_F(HostFilesTest, SettingsThatDoNothingAreWarnedAbout) {
       {"band corner above Nyquist",
        {Path("narrow.wav"), "-o", Path("out.wav"), "--set", "FilterMode=1", "--set",
         "HighCut=5000"},
-       "HighCut=5000 Hz does nothing: it is at or above half the sample rate (4000 Hz)",
+       "HighCut=5000 Hz is at or above 0.49 times the sample rate: the band filter is designed "
+       "at 3920 Hz",
        "set FilterMode=on"},
+      // Back from its host control just below 4000, still past the design limit.
+      {"band corner at Nyquist",
+       {Path("narrow.wav"), "-o", Path("out.wav"), "--set", "FilterMode=on", "--set",
+        "HighCut=4000"},
+       "HighCut=4000 Hz is at or above 0.49 times the sample rate: the band filter is designed "
+       "at 3920 Hz",
+       "set HighCut=4000"},
+      {"low corner past the design limit",
+       {Path("narrow.wav"), "-o", Path("out.wav"), "--set", "FilterMode=on", "--set",
+        "HighCut=3990", "--set", "LowCut=3930"},
+       "LowCut=3930 Hz is at or above 0.49 times the sample rate: the band filter is designed "
+       "at 3920 Hz",
+       "set LowCut=3930"},
+      {"band upside down", with(ride, {"--set", "LowCut=5000"}),
+       "LowCut=5000 is above HighCut=3400: the plug-in put them in order and filters between "
+       "LowCut=3400 and HighCut=3400 Hz",
+       "set LowCut=5000"},
+      {"band crossed as it was set", with(ride, {"--set", "LowCut=5000", "--set", "HighCut=8000"}),
+       "LowCut=5000 was set above HighCut as it stood then: the plug-in put them in order and "
+       "filters between LowCut=3400 and HighCut=8000 Hz",
+       "set HighCut=8000"},
+      {"range crossed as it was set",
+       with(ride, {"--set", "RangeMax=-3", "--set", "RangeMin=0", "--set", "RangeMax=6"}),
+       "RangeMin=0 was set above RangeMax as it stood then: the plug-in put them in order and "
+       "rides between RangeMin=-3 and RangeMax=6 dB",
+       "set RangeMax=6"},
+      {"side chain, internal mode", with(ride, {"--sidechain", Path("side.wav")}),
+       "--sidechain does nothing with Mode=Internal: the plug-in rides on the input alone",
+       "rode 1.00 s"},
+      {"side chain shorter",
+       with(ride, {"--set", "Mode=SideChain2", "--sidechain", Path("short.wav")}),
+       "the side chain, 0.25 s (12000 frames), is shorter than the input, 1.00 s (48000 frames): "
+       "it is padded with 0.75 s (36000 frames) of silence",
+       "with side chain"},
+      {"side chain longer",
+       with(ride, {"--set", "Mode=SideChain1", "--sidechain", Path("long.wav")}),
+       "the side chain, 1.50 s (72000 frames), is longer than the input, 1.00 s (48000 frames): "
+       "its last 0.50 s (24000 frames) are not heard",
+       "with side chain"},
       {"range upside down", with(ride, {"--set", "RangeMin=6", "--set", "RangeMax=-6"}),
        "RangeMin=6 is above RangeMax=-6: the plug-in put them in order and rides between "
        "RangeMin=6 and RangeMax=6 dB",
@@ -327,6 +499,30 @@ TEST_F(HostFilesTest, TheDemoRidesWithSideChainOnlyInASideChainMode) {
   const HostResult keyed = Host({"--out-dir", Path("demo"), "--set", "Mode=SideChain1"});
   ASSERT_EQ(keyed.mStatus, 0) << keyed.mOut << keyed.mErr;
   EXPECT_NE(keyed.mOut.find("with side chain"), std::string::npos) << keyed.mOut;
+}
+
+TEST_F(HostFilesTest, TheSummaryGivesTheLengthRiddenAndTheGainRangeInOrder) {
+  // A second and a half, a quiet half and a loud one: the ride lifts the first and lowers the
+  // second, within RangeMin..RangeMax.
+  const int rate = 44100;
+  std::vector<float> programme = Tone(0.75, 0.01, rate);
+  const std::vector<float> loud = Tone(0.75, 0.5, rate);
+  programme.insert(programme.end(), loud.begin(), loud.end());
+  Write("steps.wav", programme, rate);
+  const HostResult run = Host({Path("steps.wav"), "-o", Path("out.wav"), "--set", "Sensitivity=10",
+                               "--set", "RangeMin=-6", "--set", "RangeMax=6"});
+  ASSERT_EQ(run.mStatus, 0) << run.mOut << run.mErr;
+  EXPECT_NE(run.mOut.find("rode 1.50 s at 44100 Hz"), std::string::npos) << run.mOut;
+  const size_t said = run.mOut.find("gain applied");
+  ASSERT_NE(said, std::string::npos) << run.mOut;
+  double lowest = 0.0, highest = 0.0;
+  ASSERT_EQ(std::sscanf(run.mOut.c_str() + said, "gain applied %lf to %lf dB", &lowest, &highest),
+            2)
+      << run.mOut;
+  EXPECT_LT(lowest, -3.0) << run.mOut;
+  EXPECT_GT(highest, 3.0) << run.mOut;
+  EXPECT_GE(lowest, -6.05) << run.mOut;
+  EXPECT_LE(highest, 6.05) << run.mOut;
 }
 
 TEST_F(HostFilesTest, TheSummaryGivesTheTruePeakAndCountsTheSamplesLimitedToFullScale) {

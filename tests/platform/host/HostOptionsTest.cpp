@@ -87,7 +87,9 @@ TEST(HostOptionsTest, HelpNeedsNothingElseAndNamesTheSettings) {
         "Exit status",
         // what each status means, and the sentences a new user needs
         "  0  every requested output was written", "  1  ", "  2  ", "  3  ", "reads 3 dB above",
-        "room noise comes up", "ridden on its", "BS.1770", "LRA", "dBTP", "AIFF", "FLAC", "RF64"})
+        "room noise comes up", "ridden on its", "BS.1770", "LRA", "dBTP", "AIFF", "FLAC", "RF64",
+        // the output's container by its name, what comes through, and the warnings' edges
+        ".flac: 24-bit PCM", "broadcast chunk", "0.49 times", "--sidechain with Mode=Internal"})
     EXPECT_NE(usage.find(word), std::string::npos) << word;
 }
 

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -23,6 +24,8 @@ struct HostLaunch {
   long long mFileSizeLimit = -1;
   /** Standard error on a terminal of its own rather than a file. */
   bool mTerminal = false;
+  /** Optional: called with the child's id once it is started, before the host waits for it. */
+  std::function<void(pid_t child)> mWhileRunning = nullptr;
 };
 
 struct HostResult {
@@ -80,6 +83,7 @@ inline HostResult RunHost(const HostLaunch& launch, const std::string& folder) {
     ::execv(argv[0], argv.data());
     ::_exit(127);
   }
+  if (launch.mWhileRunning) launch.mWhileRunning(child);
   HostResult result;
   int raw = 0;
   rusage usage{};

@@ -113,6 +113,10 @@ TEST(TruePeakTest, FindsThePeaksBetweenTheSamples) {
   std::vector<float> quarter(rate);
   for (size_t i = 0; i < quarter.size(); ++i)
     quarter[i] = float(0.5 * std::sin(std::numbers::pi / 2 * double(i) + std::numbers::pi / 4));
+  // The same with its crest (4e38) beyond a float's largest, after a quiet second.
+  std::vector<float> beyond(2 * size_t(rate));
+  for (size_t i = size_t(rate); i < beyond.size(); ++i)
+    beyond[i] = float(4.0e38 * std::sin(std::numbers::pi / 2 * double(i) + std::numbers::pi / 4));
   std::vector<float> speech = DemoProgramme::Speech(rate, 6.0);
   struct Case {
     const char* what;
@@ -121,6 +125,7 @@ TEST(TruePeakTest, FindsThePeaksBetweenTheSamples) {
     double tolerance;
   } cases[] = {
       {"fs/4 at 45 degrees", quarter, 20 * std::log10(0.5), 0.1},
+      {"fs/4 at 45 degrees, its crest beyond a float", beyond, 20 * std::log10(4.0e38), 0.1},
       {"997 Hz", Tone(1.0, 997.0, 0.5, rate), 20 * std::log10(0.5), 0.01},
       {"speech", speech, Ebur128TruePeakOf(speech, rate), 0.2},
       {"one click",
