@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -136,22 +138,57 @@ int PcmBits(AudioFormat format) {
   return 0;
 }
 
+using Uint4 = uint32_t __attribute__((vector_size(16)));
+using Double2 = double __attribute__((vector_size(16)));
+
+// Four samples with those that are not finite numbers (all ones in the exponent) made 0.
+Uint4 FiniteOrZero(const float* samples) {
+  const Uint4 exponent = {0x7f800000u, 0x7f800000u, 0x7f800000u, 0x7f800000u};
+  Uint4 four;
+  std::memcpy(&four, samples, sizeof four);
+  return four & reinterpret_cast<Uint4>((four & exponent) != exponent);
+}
+
 // The samples made what the writer put in the file, so the figures measured after it are those
-// of the file: not a number read as 0, and PCM rounded and limited to full scale as the writer
-// does, each value as a reader of the file gets it back (n-bit value / 2^(n-1)).
+// of the file: not a number read as 0, and PCM rounded to the nearest step (ties to even) and
+// limited to full scale as the writer does, each value as a reader of the file gets it back
+// (n-bit value / 2^(n-1)). Four at a time, in double, where every step is exact: the scaling by
+// a power of two, the limits, and the rounding by adding and taking away 1.5 x 2^52 (which
+// leaves no fraction below 2^51, and rounds as the writer's nearbyint in the default mode).
 void ToWrittenSamples(float* samples, size_t count, int pcmBits) {
+  size_t i = 0;
   if (pcmBits == 0) {
-    for (size_t i = 0; i < count; ++i) {
+    for (; i + 4 <= count; i += 4) {
+      const Uint4 four = FiniteOrZero(samples + i);
+      std::memcpy(samples + i, &four, sizeof four);
+    }
+    for (; i < count; ++i) {
       if (!std::isfinite(samples[i])) samples[i] = 0.0f;
     }
     return;
   }
   const double scale = std::ldexp(1.0, pcmBits - 1);
   const double largest = scale - 1.0;
-  for (size_t i = 0; i < count; ++i) {
+  const double step = 1.0 / scale;
+  constexpr double kRounding = 6755399441055744.0;
+  const Double2 lowest2 = {-scale, -scale}, largest2 = {largest, largest};
+  for (; i + 4 <= count; i += 4) {
+    const Uint4 bits = FiniteOrZero(samples + i);
+    float four[4];
+    std::memcpy(four, &bits, sizeof four);
+    for (int half = 0; half < 4; half += 2) {
+      Double2 pair = Double2{double(four[half]), double(four[half + 1])} * scale;
+      pair = pair < lowest2 ? lowest2 : pair;
+      pair = pair > largest2 ? largest2 : pair;
+      pair = ((pair + kRounding) - kRounding) * step;
+      samples[i + size_t(half)] = static_cast<float>(pair[0]);
+      samples[i + size_t(half) + 1] = static_cast<float>(pair[1]);
+    }
+  }
+  for (; i < count; ++i) {
     const float value = std::isfinite(samples[i]) ? samples[i] : 0.0f;
     const double scaled = std::clamp(std::nearbyint(double(value) * scale), -scale, largest);
-    samples[i] = static_cast<float>(scaled / scale);
+    samples[i] = static_cast<float>(scaled * step);
   }
 }
 

@@ -21,6 +21,7 @@
 #include "AppliedGain.h"
 #include "AudioFile.h"
 #include "BlockQueue.h"
+#include "ProgrammeLoudness.h"
 #include "ReplacingFile.h"
 #include "RidePipeline.h"
 #include "RideProgress.h"
@@ -181,12 +182,13 @@ TEST(StageThreadTest, AStageStillWaitingWhenItsOwnerLeavesIsStoppedAndJoined) {
 
 // An instance as the host's is seen from the pipeline: it renders fixed blocks, its plug-in's
 // output is late by a latency, and the late start is dropped and made up with silence rendered
-// past the end, so the sink gets the programme's length aligned with it. Its plug-in halves the
-// programme and adds a quarter of the side chain; blocks go out through the sink's room and its
-// copy by turns.
+// past the end, so the sink gets the programme's length aligned with it. Its plug-in takes the
+// programme times a gain (a half unless said) and adds a quarter of the side chain; blocks go out
+// through the sink's room and its copy by turns.
 class LateInstance final : public RideInstance {
  public:
-  LateInstance(size_t latency, size_t blockSize) : mLatency(latency), mBlockSize(blockSize) {}
+  LateInstance(size_t latency, size_t blockSize, float gain = 0.5f)
+      : mLatency(latency), mBlockSize(blockSize), mGain(gain) {}
 
   void StartRide(bool sideChain) override {
     mSideChain = sideChain;
@@ -197,7 +199,7 @@ class LateInstance final : public RideInstance {
     EXPECT_TRUE(mStarted);
     EXPECT_EQ(side != nullptr, mSideChain);
     for (size_t i = 0; i < frames; ++i) {
-      mLine.push_back(0.5f * main[i] + (side ? 0.25f * side[i] : 0.0f));
+      mLine.push_back(mGain * main[i] + (side ? 0.25f * side[i] : 0.0f));
       ++mTaken;
       if (++mInBlock == mBlockSize) RenderBlock(sink);
     }
@@ -234,6 +236,7 @@ class LateInstance final : public RideInstance {
   }
 
   size_t mLatency, mBlockSize;
+  float mGain;
   bool mSideChain = false;
   bool mStarted = false;
   std::deque<float> mLine;  // the plug-in's output not yet handed out
@@ -289,7 +292,7 @@ class RidePipelineTest : public ::testing::Test {
 
   // Rides input.wav (and side.wav, when there) through instance into output.wav.
   RideTotals Ride(RideInstance& instance, bool sideChain, const RidePipelineShape& shape,
-                  RideOutput* output) {
+                  RideOutput* output, AudioFormat format = AudioFormat()) {
     std::string error;
     RideSources sources;
     EXPECT_TRUE(sources.mMain.OpenPath(files.Path("input.wav"), &error)) << error;
@@ -299,7 +302,7 @@ class RidePipelineTest : public ::testing::Test {
     }
     ReplacingFile file(files.Path("output.wav"));
     EXPECT_TRUE(file.Open(&error)) << error;
-    EXPECT_TRUE(output->mWriter.Open(file.Descriptor(), "output.wav", kRate, AudioFormat(), &error))
+    EXPECT_TRUE(output->mWriter.Open(file.Descriptor(), "output.wav", kRate, format, &error))
         << error;
     RideProgress progress(stderr, false, sources.mMain.Frames(), kRate);
     const RideTotals totals = RideThrough(instance, sources, *output, file, progress, shape);
@@ -364,6 +367,41 @@ TEST_F(RidePipelineTest, TheOutputIsTheInputRiddenAlignedWhateverTheLatencyAndBl
     if (c.sideFrames == 0 && gain.mValid) {
       EXPECT_NEAR(measured.mMaxDb, -6.02, 0.01);
     }
+  }
+}
+
+TEST_F(RidePipelineTest, TheFiguresAreThoseOfTheSamplesAsWritten) {
+  // Four times a programme that peaks at 0.6: clipped in every PCM width. Four times a float's
+  // largest is not a number a float holds, and the file holds 0 in its place.
+  std::vector<float> main = Programme(30011, 31.0, 0.4);
+  for (size_t i = 100; i < main.size(); i += 1000) main[i] = i % 2000 == 100 ? 3e38f : -3e38f;
+  WriteInput("input.wav", main);
+  using S = AudioSampleFormat;
+  for (S sample : {S::kPcm8, S::kPcm16, S::kPcm24, S::kPcm32, S::kFloat32}) {
+    const AudioFormat format{AudioContainer::kWav, sample};
+    SCOPED_TRACE(format.Name());
+    LateInstance instance(777, 64, 4.0f);
+    RidePipelineShape shape;
+    shape.mBlockFrames = 1001;
+    RideOutput output(kRate);
+    Ride(instance, false, shape, &output, format);
+    AudioFileContents written;
+    std::string error;
+    ASSERT_TRUE(ReadWholeAudioFile(files.Path("output.wav"), &written, &error)) << error;
+    ASSERT_EQ(written.mSamples.size(), main.size());
+    TruePeak peak;
+    peak.Add(written.mSamples.data(), written.mSamples.size());
+    EXPECT_EQ(output.mPeak.Peak(), peak.Peak());
+    if (format.IsPcm()) {
+      EXPECT_LE(output.mPeak.Peak(), 1.3);  // 4 x 0.6 clipped to 1, with its overshoot
+      EXPECT_GT(output.mWriter.ClippedSamples(), 0);
+    }
+    ProgrammeLoudness loudness(kRate);
+    loudness.Add(written.mSamples.data(), written.mSamples.size());
+    EXPECT_DOUBLE_EQ(output.mLoudness.Integrated(), loudness.Integrated());
+    const GainRange gain = AppliedGain::Measure(main, written.mSamples, kRate);
+    EXPECT_DOUBLE_EQ(output.mGain.Range().mMinDb, gain.mMinDb);
+    EXPECT_DOUBLE_EQ(output.mGain.Range().mMaxDb, gain.mMaxDb);
   }
 }
 
