@@ -572,3 +572,52 @@ TEST_F(MalvorenHostTest, ARecordWithPairsOutOfOrderRestoresInOrderAndTheSameEver
 }
 
 }  // namespace
+
+// The host restores a state and at once another, before its echoes of the first have come back
+// (held until idle), or after some of them have. Whatever arrives later, the second restore is
+// what the plug-in holds and what the host controls show: an echo of a value sent before it
+// changes nothing, and both pairs stay in order. The second first state changes a single corner:
+// below its partner's default, its restore alone pushes the partner.
+TEST_F(MalvorenHostTest, TheLastOfTwoRestoresIsWhatStaysWhateverIdlesComeBetweenOrAfter) {
+  const std::vector<std::pair<int, double>> firstStates[] = {
+      {{kLowCut, 20.0}, {kHighCut, 100.0}, {kRangeMin, -20.0}, {kRangeMax, -12.0}},
+      {{kHighCut, 100.0}},
+  };
+  for (ControlWriteMode mode : {ControlWriteMode::kDirect, ControlWriteMode::kHostMessage}) {
+    for (size_t first = 0; first < std::size(firstStates); ++first) {
+      for (int idlesBetween : {0, 1, 2}) {
+        SCOPED_TRACE(std::string(mode == ControlWriteMode::kDirect ? "direct" : "held") +
+                     ", first state " + std::to_string(first) + ", " +
+                     std::to_string(idlesBetween) + " idles between");
+        MalvorenHost host;
+        host.Initialize(44100);
+        host.process->SetControlWriteMode(mode);
+        const std::vector<uint8_t> last = host.process->HostSaveChunk(MalvorenHost::kChunkId);
+        const std::vector<uint8_t> lastState(last.begin() + SFicPlugInChunk::kHeaderSize,
+                                             last.end());
+        std::vector<uint8_t> earlier = last;
+        for (const auto& [param, value] : firstStates[first])
+          StoreStateValue(earlier, SFicPlugInChunk::kHeaderSize, param, value);
+
+        RestoreRecord(host, earlier);
+        for (int idle = 0; idle < idlesBetween; ++idle) host.process->Idle();
+        RestoreRecord(host, last);
+        for (int idle = 0; idle <= 3; ++idle) {
+          EXPECT_EQ(FirstChangedParam(StateBytes(*host.plug), lastState), -1)
+              << "after " << idle << " idles";
+          if (idle < 3) host.process->Idle();
+        }
+        EXPECT_EQ(host.process->PendingHostMessages(), 0);
+        for (int param : {kLowCut, kHighCut, kRangeMin, kRangeMax}) {
+          const IParam& restored = *host.plug->GetParam(param);
+          EXPECT_NEAR(host.HostValueOf(param), restored.mCurrent,
+                      Resolution(restored.mLowest, restored.mHighest))
+              << param << ": the host shows it";
+        }
+        EXPECT_EQ(host.plug->mLowCut, host.plug->GetParam(kLowCut)->mCurrent);
+        EXPECT_EQ(host.plug->mRangeMin, host.plug->GetParam(kRangeMin)->mCurrent);
+        EXPECT_EQ(host.process->HostSaveChunk(MalvorenHost::kChunkId), last);
+      }
+    }
+  }
+}
