@@ -438,6 +438,10 @@ IPopupMenu* IGraphicsCarbon::RunPopupMenu(IPopupMenu* menu, IRECT* rect) {
   // The models may go as soon as we return: leave no menu in the list pointing at them.
   RemoveFromMenuList(built);
   ReleaseMenu(built);
+  // The menu's own tracking took the real mouse-up: the click that opened it gets one all the
+  // same, so its change gesture ends.
+  IMouseMod none;
+  mOwnerGraphics->DispatchMouseUp(rect->left, rect->top, &none);
   return chosen;
 }
 

@@ -44,7 +44,9 @@ class IGraphicsCarbon {
   bool ResizePane(int width, int height);
   /** A Carbon menu (with its submenus) for the model, in the menu list; null when it cannot be. */
   MenuRef BuildMenu(IPopupMenu* menu);
-  /** Shows the menu 5 pixels below rect; the model holding the choice, or null. */
+  /** Shows the menu 5 pixels below rect, then dispatches the mouse-up the menu took, without
+   * flags, at rect's top left; the model holding the choice, or null. Nothing is shown or
+   * dispatched for a menu that cannot be built. */
   IPopupMenu* RunPopupMenu(IPopupMenu* menu, IRECT* rect);
   /** Opens a one-line field over rect; refused while one is open or without compositing. */
   void OpenTextEntry(IControl* control, IText* style, IRECT* rect, const char* text, IParam* param);

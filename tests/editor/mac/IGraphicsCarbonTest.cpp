@@ -6,6 +6,8 @@
 #include <tuple>
 #include <vector>
 
+#include "IBitmapInfo.h"
+#include "IMyPopupMenu.h"
 #include "IParam.h"
 #include "IPopupMenu.h"
 #include "MacEditorFixture.h"
@@ -702,9 +704,41 @@ TEST_F(CarbonMenuTest, RightClickOnAnEnumerationPromptsWithItsValuesAndTakesTheC
   EXPECT_EQ(shown.texts, (std::vector<std::string>{"Internal", "SideChain1", "SideChain2"}));
   EXPECT_EQ(shown.checked, (std::vector<bool>{true, false, false}));
   EXPECT_DOUBLE_EQ(plug->GetParam(FixturePlug::kMode)->mCurrent, 2.0);
-  // The menu took the mouse-up; on this front-end none is made up for it.
-  EXPECT_EQ(mode->Kinds(), std::vector<std::string>{"down"});
+  // The menu took the mouse-up; one is made up for it.
+  EXPECT_EQ(mode->Kinds(), (std::vector<std::string>{"down", "up"}));
   EXPECT_EQ(carbon::MenuListSize(), 0);
+}
+
+// A click that opens a menu begins the host's change gesture on the control's parameter; the
+// mouse-up the menu's tracking took must still end it, whether an item is chosen or not, for a
+// value prompt and for the popup-menu control.
+TEST_F(CarbonMenuTest, EveryMenuClickEndsTheGestureItBegan) {
+  IBitmapInfo frame;
+  frame.width = 50;
+  frame.height = 20;
+  auto* popup = new IMyPopupMenu(plug.get(), 100, 10, FixturePlug::kMode, &frame);
+  Editor().AddControl(popup);
+  ProbeControl* prompt = plug->AddProbe(IRECT(10, 10, 60, 30), FixturePlug::kMode);
+  prompt->forwardMouseDown = true;
+  prompt->mPromptDisabled = false;
+  Open();
+  const struct {
+    float x, y;
+    UInt16 button;
+    int item;  // 0: the menu is dismissed
+  } clicks[] = {{20, 20, 2, 3}, {20, 20, 2, 0}, {110, 15, 1, 2}, {110, 15, 1, 0}};
+  int gestures = 0;
+  for (const auto& click : clicks) {
+    Answer([](MenuRef top) { return top; }, click.item);
+    Mouse(kEventMouseDown, click.x, click.y, click.button);
+    ++gestures;
+    EXPECT_EQ(plug->CountHostEvents(FakeHostPlug::HostEvent::kBegin, FixturePlug::kMode), gestures)
+        << click.x;
+    EXPECT_EQ(plug->CountHostEvents(FakeHostPlug::HostEvent::kEnd, FixturePlug::kMode), gestures)
+        << click.x;
+    EXPECT_FALSE(Editor().mMouseIsDown) << click.x;
+  }
+  EXPECT_EQ(carbon::PopUpCalls().size(), 4u);
 }
 
 // ---- Help tags ----
