@@ -442,3 +442,26 @@ TEST_F(EditorBridge, TheMacEditorShowsAsACarbonPaneInTheHostsWindowAndClosesWith
   EXPECT_TRUE(carbon::LiveTimers().empty());
   EXPECT_EQ(carbon::LiveHandlers(), handlersOpen - 2);
 }
+
+// The host disposes of its window while the editor is shown in it, then takes the port back or
+// removes the instance: the pane went with the window and nothing reaches for it.
+TEST_F(EditorBridge, AWindowTheHostDisposesBeforeTakingThePortBackIsNotReachedAgain) {
+  for (bool portTakenBack : {true, false}) {
+    SCOPED_TRACE(portTakenBack);
+    Make(EditorKind::kMac);
+    auto* editor = static_cast<IGraphicsMac*>(process->FetchGraphics());
+    ASSERT_NE(process->HostCreateView(), nullptr);
+    process->AttachWindowPort(port);
+    ASSERT_NE(editor->mCarbon, nullptr);
+    DisposeWindow(window);
+    carbon::FireTimers();
+    if (portTakenBack) {
+      process->AttachWindowPort(nullptr);
+      EXPECT_EQ(editor->mCarbon, nullptr);
+    }
+    process.reset();
+    EXPECT_TRUE(carbon::LiveTimers().empty());
+    window = carbon::NewWindow();
+    port = GetWindowPort(window);
+  }
+}

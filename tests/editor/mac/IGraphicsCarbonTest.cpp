@@ -192,6 +192,69 @@ TEST_F(CarbonPaneTest, AttachingAgainLeavesOnlyTheNewPaneWithAndWithoutCompositi
   }
 }
 
+// The host may dispose of its window while the pane is still attached. The pane goes with the
+// window; the front-end must not remove, draw or tick it afterwards, whether the next thing that
+// comes is a timer tick, a close or the editor's end, and whatever it had open in the pane.
+TEST_F(CarbonPaneTest, AWindowDisposedUnderThePaneLeavesTheFrontEndNothingToTouch) {
+  enum class Then { kTick, kClose, kEditorEnds };
+  ProbeControl* probe = plug->AddProbe(IRECT(0, 0, 100, 100));
+  probe->mTooltipText.Set("Tip");
+  Editor().mShowTooltips = true;
+  Editor().mTrackHover = true;
+  for (bool composited : {true, false}) {
+    for (Then then : {Then::kTick, Then::kClose, Then::kEditorEnds}) {
+      for (bool withField : {false, true}) {
+        if (withField && !composited) continue;  // no field without compositing
+        SCOPED_TRACE(std::to_string(composited) + " " + std::to_string(static_cast<int>(then)) +
+                     " " + std::to_string(withField));
+        if (!plug) {
+          plug = std::make_unique<MacPlug>();
+          probe = plug->AddProbe(IRECT(0, 0, 100, 100));
+        }
+        const int handlersBefore = carbon::LiveHandlers();
+        carbon::WindowSpec spec;
+        spec.composited = composited;
+        Open(spec);
+        Mouse(kEventMouseMoved, 30, 40, 0);  // a tooltip pending on the timer
+        if (withField) {
+          IRECT rect(10, 10, 60, 30);
+          Editor().OpenTextEntry(probe, &probe->mTextStyle, &rect, "1", nullptr);
+          ASSERT_NE(Field(), nullptr);
+        }
+        Editor().MarkAllDirty(false);
+        DisposeWindow(window);
+        window = nullptr;
+        EXPECT_TRUE(carbon::LiveTimers().empty());
+        EXPECT_EQ(carbon::LiveHandlers(), handlersBefore);
+        switch (then) {
+          case Then::kTick:
+            carbon::FireTimers();
+            Editor().CloseView();
+            break;
+          case Then::kClose:
+            Editor().CloseView();
+            break;
+          case Then::kEditorEnds:
+            plug.reset();
+            break;
+        }
+        if (plug) {
+          EXPECT_FALSE(Editor().HasOpenView());
+        }
+      }
+    }
+  }
+}
+
+// A window that stays keeps losing the pane when the front-end ends, however it ends.
+TEST_F(CarbonPaneTest, TheEditorsEndTakesItsPaneOutOfAWindowThatStays) {
+  Open();
+  plug.reset();
+  EXPECT_TRUE(window->contentView->subviews.empty());
+  EXPECT_EQ(pane->parent, nullptr);
+  EXPECT_TRUE(carbon::LiveTimers().empty());
+}
+
 // ---- Mouse ----
 
 TEST_F(CarbonPaneTest, ClickIsDispatchedInEditorPixelsWhateverTheOffsetAndTitleBar) {
