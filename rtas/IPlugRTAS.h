@@ -103,9 +103,9 @@ class IPlugRTAS : public IPlugBase {
    */
   void SendParamToHostControl(int index);
   /**
-   * As `SendParamToHostControl`, for a restore: while the host control still holds the value
-   * sent, the value that comes back from it leaves a continuous parameter at the restored value
-   * instead of the control's step, so a restored state saves to the bytes it was restored from.
+   * As `SendParamToHostControl`, for a restore: when the value sent comes back from the host
+   * control, it leaves a continuous parameter at the restored value instead of the control's
+   * step, so a restored state saves to the bytes it was restored from.
    * [main thread, takes the plug-in mutex]
    */
   void SendRestoredParamToHostControl(int index);
