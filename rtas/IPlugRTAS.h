@@ -89,8 +89,8 @@ class IPlugRTAS : public IPlugBase {
    * The library stored a value in host control index: moves the bound editor controls (unclamped
    * value), stores the value limited to the parameter's range and runs `ApplyParamChange`.
    * Invalid indices, the master bypass and controls of another class are ignored, and so is the
-   * echo of a value sent before the last restore. [the thread the
-   * library stores on (for an echo, the reporting thread), takes the plug-in mutex]
+   * echo of a value sent before the last restore. [the thread the library stores on (for an
+   * echo, the reporting thread), takes the plug-in mutex]
    */
   void SetParamFromHost(int index);
   /** The host connected or removed the side-chain source; a change clears the scratch buffers.
@@ -99,7 +99,7 @@ class IPlugRTAS : public IPlugBase {
   /**
    * Sends parameter index's stored value to its host control, as a report does, but without the
    * overridable `ReportParamChange` (a state restore pushes every value this way). Nothing without
-   * a process, a host control or a number to send. [main thread]
+   * a process, a host control or a number to send. [main thread, takes the plug-in mutex]
    */
   void SendParamToHostControl(int index);
   /**
