@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "Carbon.h"
 #include "IControl.h"
 #include "IGraphics.h"
 #include "ILoudnessScope.h"
@@ -620,4 +621,31 @@ TEST_F(MalvorenHostTest, TheLastOfTwoRestoresIsWhatStaysWhateverIdlesComeBetween
       }
     }
   }
+}
+
+// A click on the Mode menu in the host's window, with an item chosen or the menu dismissed: the
+// host sees the change gesture the click began on Mode's control end again.
+TEST_F(MalvorenParamChangeTest, AClickOnTheModeMenuEndsTheHostGestureItBegan) {
+  WindowRef window = carbon::NewWindow();
+  host->process->GetEditorRect(nullptr);
+  host->process->AttachWindowPort(GetWindowPort(window));
+  IControl* menu = ControlOf(*plug, kInputmode);
+  ASSERT_NE(menu, nullptr);
+  const int x = (menu->mArea.left + menu->mArea.right) / 2;
+  const int y = (menu->mArea.top + menu->mArea.bottom) / 2;
+  int clicks = 0;
+  for (int item : {2, 0}) {
+    carbon::TheScript().popUpMenuChooser = [item](MenuRef shown) {
+      return item ? carbon::MenuChoice(shown, item) : 0;
+    };
+    IMouseMod mod;
+    mod.left = true;
+    plug->mAttachedGraphics->DispatchMouseDown(x, y, &mod);
+    ++clicks;
+    EXPECT_EQ(CountEvents(*host, ControlEvent::kBeginGesture, kInputmode), clicks) << item;
+    EXPECT_EQ(CountEvents(*host, ControlEvent::kEndGesture, kInputmode), clicks) << item;
+  }
+  EXPECT_EQ(Value(kInputmode), 1.0);
+  host->process->AttachWindowPort(nullptr);
+  DisposeWindow(window);
 }
