@@ -647,5 +647,5 @@ TEST_F(MalvorenParamChangeTest, AClickOnTheModeMenuEndsTheHostGestureItBegan) {
   }
   EXPECT_EQ(Value(kInputmode), 1.0);
   host->process->AttachWindowPort(nullptr);
-  DisposeWindow(window);
+  carbon::Reset();  // the window, and what the stand-in keeps of the closed pane
 }
