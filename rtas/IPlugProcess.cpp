@@ -31,10 +31,15 @@ IPlugProcess::IPlugProcess(uint32_t chunkId) : mChunkId(chunkId) {
 
 IPlugProcess::~IPlugProcess() {
   // The real-time base is gone by now: nothing below may call into it.
+  // The host's trees may outlive the process: their views must neither call back into it nor
+  // draw through the bridge deleted here.
+  for (IPlugDigiView* view : mHandedOutViews) {
+    view->SetOwnerProcess(nullptr);
+    view->SetEditor(nullptr);
+  }
+  mHandedOutViews.clear();
   delete mEditor;
   mEditor = nullptr;
-  // The host's tree outlives the process here: its view must not call back into it.
-  if (auto* view = dynamic_cast<IPlugDigiView*>(mHostView)) view->SetOwnerProcess(nullptr);
   mHostView = nullptr;
   FicUnRegisterDirectMIDIClient(mMidiClient);
   mMidiClient = nullptr;

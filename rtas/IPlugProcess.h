@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "CEffectProcess.h"
 #include "ProcessInterface.h"
@@ -10,6 +11,7 @@ class CPlugInView;
 class DirectMidiClient;
 class EditorInterface;
 class IGraphics;
+class IPlugDigiView;
 class IPlugRTAS;
 
 /**
@@ -33,8 +35,8 @@ class IPlugProcess : public virtual CEffectProcess, public ProcessInterface {
   /** chunkId: the ID of the one settings chunk (the plug-in's unique ID). Makes the plug-in.
    * [main thread] */
   explicit IPlugProcess(uint32_t chunkId);
-  /** Deletes the bridge, unregisters the MIDI client (null when none), deletes the plug-in.
-   * [main thread] */
+  /** Deletes the bridge (every view handed out and still held then draws nothing), unregisters
+   * the MIDI client (null when none), deletes the plug-in. [main thread] */
   ~IPlugProcess() override;
 
   // ---- ProcessInterface ----
@@ -143,7 +145,8 @@ class IPlugProcess : public virtual CEffectProcess, public ProcessInterface {
    * plug-in, or when the library fails while building the view (a bridge made by this call is
    * then deleted again, one made before is kept). The child becomes mHostView when it is an
    * `IPlugDigiView`, which tells the process when it is deleted; a view of another class, whose
-   * lifetime the process cannot follow, is not kept. [main thread]
+   * lifetime the process cannot follow, is not kept. Views made earlier stay bound to the bridge
+   * while the host holds them. [main thread]
    */
   CPlugInView* CreateHostView() override;
   /**
@@ -155,7 +158,8 @@ class IPlugProcess : public virtual CEffectProcess, public ProcessInterface {
   /** Closes the editor window, runs the plug-in's resize hook and asks the host to resize.
    * [main thread] */
   virtual void RequestWindowResize(int width, int height, int flag);
-  /** The host view is being deleted: it is mHostView no more. [main thread] */
+  /** A view this process handed out is being deleted: neither it nor mHostView any more.
+   * [main thread] */
   void ForgetHostView(const CPlugInView* view);
 
  protected:
@@ -168,6 +172,10 @@ class IPlugProcess : public virtual CEffectProcess, public ProcessInterface {
   uint32_t mChunkId;
 
  private:
+  /** Every `IPlugDigiView` handed out that the host's trees still hold (mHostView among them):
+   * when the process goes, each is told to forget it and its bridge. */
+  std::vector<IPlugDigiView*> mHandedOutViews;
+
   void RegisterParamControls();
   void RegisterMidiClient();
 };

@@ -1,4 +1,6 @@
 // The process's side of the editor: the rectangle, the host view and the window port.
+#include <vector>
+
 #include "CNoResourceView.h"
 #include "Carbon.h"
 #include "IPlugCustomUI.h"
@@ -44,11 +46,10 @@ CPlugInView* IPlugProcess::CreateHostView() {
     if (digiView) {
       digiView->SetEditor(mEditor);
       digiView->SetOwnerProcess(this);
+      mHandedOutViews.push_back(digiView);
     }
-    // The view kept so far stays in the host's tree until the host lets it go; from now on its
-    // deletion is none of this process's business.
-    if (auto* previous = dynamic_cast<IPlugDigiView*>(mHostView))
-      previous->SetOwnerProcess(nullptr);
+    // The view kept so far stays in the host's tree, bound to the bridge, until the host lets it
+    // go.
     mHostView = digiView;
     return container;
   } catch (...) {
@@ -75,4 +76,5 @@ void IPlugProcess::AttachWindowPort(void* port) {
 
 void IPlugProcess::ForgetHostView(const CPlugInView* view) {
   if (mHostView == view) mHostView = nullptr;
+  std::erase(mHandedOutViews, view);
 }

@@ -73,6 +73,8 @@ RtasStatus IPlugProcess::SetStateChunk(uint32_t chunkId, SFicPlugInChunk* record
   StateChunk state;
   // A chunk that cannot grow stays empty; reading an empty state is a short record.
   if (stateBytes > 0) state.Append(BytesOf(record) + kHeaderSize, stateBytes);
+  // What the host has yet to pass back of earlier writes must not undo what this restore sets.
+  plug->BeginHostRestore();
   plug->ReadState(&state, 0);
 
   // Each push takes the plug-in mutex on its own (through the echo), so a block may run between

@@ -44,7 +44,8 @@ IPlugRTAS::IPlugRTAS(int hostParamCount, int nParams, const char* channelIOText,
                      bool flag1, bool flag2, bool flag3, int sideChainInputs)
     : IPlugBase(nParams, channelIOText, nPresets, effectName, productName, makerName, versionWord,
                 pluginCode, makerCode, latencySamples, flag1, flag2, flag3, kApiRTAS),
-      mHostParamCount(hostParamCount) {
+      mHostParamCount(hostParamCount),
+      mHostTraffic(static_cast<size_t>(NParams())) {
   (void)sideChainInputs;
   EmitTrace("IPlugRTAS", 39, "%s", effectName ? effectName : "");
   if (NInChannels() >= 1)
@@ -91,24 +92,58 @@ bool IPlugRTAS::ControlValueOfParam(int index, int32_t* controlValue) const {
 
 void IPlugRTAS::SendParamToHostControl(int index) {
   int32_t controlValue = 0;
-  if (ControlValueOfParam(index, &controlValue))
-    mHostProcess->SetHostControlValue(HostControlIndex(index), controlValue);
+  if (ControlValueOfParam(index, &controlValue)) SendToHostControl(index, {controlValue});
 }
 
 void IPlugRTAS::SendRestoredParamToHostControl(int index) {
   int32_t controlValue = 0;
   if (!ControlValueOfParam(index, &controlValue)) return;
-  {
-    WDL_MutexLock lock(&mPlugMutex);
-    if (mRestoredValues.size() < static_cast<size_t>(NParams()))
-      mRestoredValues.resize(static_cast<size_t>(NParams()));
-    // Discrete kinds come back as the whole number the control holds, as from any host write.
-    const bool continuous = CastControlToKind(HostControlOfParam(index), GetParam(index)->mKind)
-                                .continuous != nullptr;
-    mRestoredValues[static_cast<size_t>(index)] = {continuous, controlValue,
-                                                   GetParam(index)->mCurrent};
+  // Discrete kinds come back as the whole number the control holds, as from any host write.
+  const bool continuous =
+      CastControlToKind(HostControlOfParam(index), GetParam(index)->mKind).continuous != nullptr;
+  SendToHostControl(index, {controlValue, continuous, GetParam(index)->mCurrent});
+}
+
+void IPlugRTAS::SendToHostControl(int index, const SentValue& sent) {
+  WDL_MutexLock lock(&mPlugMutex);
+  HostTraffic& traffic = mHostTraffic[static_cast<size_t>(index)];
+  // The echo of this write may itself push this parameter again (a bound pair): that inner write
+  // has its own echo, and this one's is restored afterwards.
+  const SentValue* outerWrite = traffic.inWrite;
+  const bool outerLanded = traffic.landedInWrite;
+  traffic.inWrite = &sent;
+  traffic.landedInWrite = false;
+  const RtasStatus status =
+      mHostProcess->SetHostControlValue(HostControlIndex(index), sent.controlValue);
+  const bool landed = traffic.landedInWrite;
+  traffic.inWrite = outerWrite;
+  traffic.landedInWrite = outerLanded;
+  if (status == kRtasNoErr && !landed) traffic.awaited.push_back(sent);
+}
+
+void IPlugRTAS::BeginHostRestore() {
+  WDL_MutexLock lock(&mPlugMutex);
+  for (HostTraffic& traffic : mHostTraffic) traffic.staleCount = traffic.awaited.size();
+}
+
+bool IPlugRTAS::TakeLandedValue(int index, int32_t controlValue, double* value) {
+  HostTraffic& traffic = mHostTraffic[static_cast<size_t>(index)];
+  if (traffic.inWrite) {
+    traffic.landedInWrite = true;
+    if (traffic.inWrite->restored && controlValue == traffic.inWrite->controlValue)
+      *value = traffic.inWrite->value;
+    return true;
   }
-  mHostProcess->SetHostControlValue(HostControlIndex(index), controlValue);
+  // Not what the oldest write still out sent: the host's own value.
+  if (traffic.awaited.empty() || traffic.awaited.front().controlValue != controlValue) return true;
+  const SentValue echo = traffic.awaited.front();
+  traffic.awaited.pop_front();
+  if (traffic.staleCount > 0) {
+    --traffic.staleCount;
+    return false;
+  }
+  if (echo.restored) *value = echo.value;
+  return true;
 }
 
 void IPlugRTAS::ReportAllParams() {
@@ -226,14 +261,9 @@ void IPlugRTAS::SetParamFromHost(int index) {
   if (std::isnan(value)) return;
 
   WDL_MutexLock lock(&mPlugMutex);
-  // The echo of a restore, while the control still holds what the restore sent: the parameter
-  // keeps the restored value, which the control stands for to within its step. Any other value
-  // from the host ends the wait.
-  if (static_cast<size_t>(paramIndex) < mRestoredValues.size()) {
-    RestoredValue& restored = mRestoredValues[static_cast<size_t>(paramIndex)];
-    if (restored.pending && control->GetValue() == restored.controlValue) value = restored.value;
-    restored.pending = false;
-  }
+  // The echo of a restore's push keeps the restored value, which the control stands for to within
+  // its step; an echo of a value sent before the last restore changes nothing the restore set.
+  if (!TakeLandedValue(paramIndex, control->GetValue(), &value)) return;
   if (mAttachedGraphics) mAttachedGraphics->UpdateParamControls(paramIndex, value, false);
   param->mCurrent = value < param->mLowest ? param->mLowest : std::min(value, param->mHighest);
   ApplyParamChange(paramIndex);

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <vector>
 
 #include "IPlugBase.h"
@@ -87,8 +88,9 @@ class IPlugRTAS : public IPlugBase {
   /**
    * The library stored a value in host control index: moves the bound editor controls (unclamped
    * value), stores the value limited to the parameter's range and runs `ApplyParamChange`.
-   * Invalid indices, the master bypass and controls of another class are ignored. [the thread the
-   * library stores on (for an echo, the reporting thread), takes the plug-in mutex]
+   * Invalid indices, the master bypass and controls of another class are ignored, and so is the
+   * echo of a value sent before the last restore. [the thread the library stores on (for an
+   * echo, the reporting thread), takes the plug-in mutex]
    */
   void SetParamFromHost(int index);
   /** The host connected or removed the side-chain source; a change clears the scratch buffers.
@@ -97,16 +99,22 @@ class IPlugRTAS : public IPlugBase {
   /**
    * Sends parameter index's stored value to its host control, as a report does, but without the
    * overridable `ReportParamChange` (a state restore pushes every value this way). Nothing without
-   * a process, a host control or a number to send. [main thread]
+   * a process, a host control or a number to send. [main thread, takes the plug-in mutex]
    */
   void SendParamToHostControl(int index);
   /**
-   * As `SendParamToHostControl`, for a restore: while the host control still holds the value
-   * sent, the value that comes back from it leaves a continuous parameter at the restored value
-   * instead of the control's step, so a restored state saves to the bytes it was restored from.
+   * As `SendParamToHostControl`, for a restore: when the value sent comes back from the host
+   * control, it leaves a continuous parameter at the restored value instead of the control's
+   * step, so a restored state saves to the bytes it was restored from.
    * [main thread, takes the plug-in mutex]
    */
   void SendRestoredParamToHostControl(int index);
+  /**
+   * A restore begins: every value sent to a host control and not yet come back belongs to the
+   * state the restore replaces, so when it does come back it changes nothing.
+   * [main thread, takes the plug-in mutex]
+   */
+  void BeginHostRestore();
 
   // ---- Members ----
 
@@ -129,11 +137,27 @@ class IPlugRTAS : public IPlugBase {
   /** How many inputs, from the first, the last rendered block had connected. [plug-in mutex] */
   int mInputsHeardLastBlock = 0;
 
-  /** A restored value waiting for its host control's echo. [plug-in mutex] */
-  struct RestoredValue {
-    bool pending = false;
+  /** A value sent to a host control, as it will come back. */
+  struct SentValue {
     int32_t controlValue = 0;
-    double value = 0.0;
+    bool restored = false;  // a continuous parameter's restored value, kept exactly
+    double value = 0.0;     // that value
   };
-  std::vector<RestoredValue> mRestoredValues;  // per parameter, sized by the first restore
+  /**
+   * The traffic with one parameter's host control. The library passes a write on either inside
+   * the write (the echo lands while `inWrite` is set) or later, in the order written (then the
+   * write waits in `awaited` until a value equal to it lands). [plug-in mutex]
+   */
+  struct HostTraffic {
+    std::deque<SentValue> awaited;
+    size_t staleCount = 0;  // the first of awaited, sent before the last restore
+    const SentValue* inWrite = nullptr;
+    bool landedInWrite = false;
+  };
+  void SendToHostControl(int index, const SentValue& sent);
+  /** The value the host stored in parameter index's control, just read as value, is an echo to
+   * drop (false), or the value to take, which it may replace with a restored one. */
+  bool TakeLandedValue(int index, int32_t controlValue, double* value);
+
+  std::vector<HostTraffic> mHostTraffic;  // per parameter
 };

@@ -18,7 +18,8 @@ constexpr UInt32 kPaneFeatures =
 constexpr UInt32 kCompositedPaneFeatures =
     kPaneFeatures | kHIViewFeatureIsOpaque | kHIViewFeatureDoesNotUseSpecialParts;  // 0x12000026
 
-constexpr EventTypeSpec kPaneEvents[] = {{kEventClassControl, kEventControlDraw}};
+constexpr EventTypeSpec kPaneEvents[] = {{kEventClassControl, kEventControlDraw},
+                                         {kEventClassControl, kEventControlDispose}};
 constexpr EventTypeSpec kWindowEvents[] = {
     {kEventClassMouse, kEventMouseDown},         {kEventClassMouse, kEventMouseUp},
     {kEventClassMouse, kEventMouseMoved},        {kEventClassMouse, kEventMouseDragged},
@@ -118,8 +119,9 @@ IGraphicsCarbon::IGraphicsCarbon(IGraphicsMac* graphics, WindowRef window, Contr
                     static_cast<short>(graphics->mEditorWidth)};
   CreateUserPaneControl(window, &bounds, mComposited ? kCompositedPaneFeatures : kPaneFeatures,
                         &mView);
-  InstallEventHandler(GetControlEventTarget(mView), NewEventHandlerUPP(HandleEvent), 1, kPaneEvents,
-                      this, &mPaneEventHandler);
+  InstallEventHandler(GetControlEventTarget(mView), NewEventHandlerUPP(HandleEvent),
+                      sizeof kPaneEvents / sizeof kPaneEvents[0], kPaneEvents, this,
+                      &mPaneEventHandler);
   InstallEventHandler(GetWindowEventTarget(window), NewEventHandlerUPP(HandleEvent),
                       sizeof kWindowEvents / sizeof kWindowEvents[0], kWindowEvents, this,
                       &mWindowEventHandler);
@@ -155,14 +157,37 @@ IGraphicsCarbon::~IGraphicsCarbon() {
   }
   mTooltipCountdown = 0;
   if (mTooltipShown) HideTooltip();
-  RemoveEventLoopTimer(mTimer);
-  RemoveEventHandler(mPaneEventHandler);
-  RemoveEventHandler(mWindowEventHandler);
+  // After the pane's dispose event there is nothing left to remove: see PaneDisposed.
+  if (mTimer) RemoveEventLoopTimer(mTimer);
+  if (mPaneEventHandler) RemoveEventHandler(mPaneEventHandler);
+  if (mWindowEventHandler) RemoveEventHandler(mWindowEventHandler);
   // The pane goes with the front-end: a window handed over again would otherwise collect one
   // dead pane per opening.
-  HIViewRemoveFromSuperview(mView);
+  if (mView) HIViewRemoveFromSuperview(mView);
   mTimer = nullptr;
   mView = nullptr;
+}
+
+void IGraphicsCarbon::PaneDisposed() {
+  // The pane is being disposed of (its window is going), and an open field inside it with it.
+  // What was installed on the window and the event loop is removed while they still exist; the
+  // pane's own handlers go with the pane. From here on nothing is drawn, ticked or removed.
+  if (mEntryField) {
+    RemoveEventHandler(mFieldEventHandler);
+    mFieldEventHandler = nullptr;
+    mEntryField = nullptr;
+    mEdControl = nullptr;
+    mEdParam = nullptr;
+  }
+  mTooltipCountdown = 0;
+  if (mTooltipShown) HideTooltip();
+  if (mTimer) RemoveEventLoopTimer(mTimer);
+  if (mWindowEventHandler) RemoveEventHandler(mWindowEventHandler);
+  mTimer = nullptr;
+  mWindowEventHandler = nullptr;
+  mPaneEventHandler = nullptr;
+  mView = nullptr;
+  mWindow = nullptr;
 }
 
 // ---- Events ----
@@ -172,6 +197,10 @@ OSStatus IGraphicsCarbon::HandleEvent(EventHandlerCallRef callRef, EventRef even
   IGraphicsMac* graphics = self->mOwnerGraphics;
   switch (GetEventClass(event)) {
     case kEventClassControl: {
+      if (GetEventKind(event) == kEventControlDispose) {
+        self->PaneDisposed();
+        return eventNotHandledErr;  // the disposal goes on
+      }
       if (GetEventKind(event) != kEventControlDraw) return eventNotHandledErr;
       if (!self->mComposited) return noErr;
       CGContextRef context =
@@ -438,6 +467,10 @@ IPopupMenu* IGraphicsCarbon::RunPopupMenu(IPopupMenu* menu, IRECT* rect) {
   // The models may go as soon as we return: leave no menu in the list pointing at them.
   RemoveFromMenuList(built);
   ReleaseMenu(built);
+  // The menu's own tracking took the real mouse-up: the click that opened it gets one all the
+  // same, so its change gesture ends.
+  IMouseMod none;
+  mOwnerGraphics->DispatchMouseUp(rect->left, rect->top, &none);
   return chosen;
 }
 
@@ -445,7 +478,7 @@ IPopupMenu* IGraphicsCarbon::RunPopupMenu(IPopupMenu* menu, IRECT* rect) {
 
 void IGraphicsCarbon::OpenTextEntry(IControl* control, IText* style, IRECT* rect, const char* text,
                                     IParam* param) {
-  if (!control || !rect || mEntryField || !mComposited) return;
+  if (!control || !rect || mEntryField || !mComposited || !mView) return;
   const Rect bounds{static_cast<short>(rect->top), static_cast<short>(rect->left),
                     static_cast<short>(rect->bottom), static_cast<short>(rect->right)};
   ControlRef field = nullptr;

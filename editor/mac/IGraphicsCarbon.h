@@ -30,13 +30,14 @@ class IGraphicsCarbon {
   IGraphicsCarbon(IGraphicsMac* graphics, WindowRef window, ControlRef parent, short x, short y);
   /**
    * Removes an open text field without applying it, hides a help tag, removes the timer, the
-   * handlers and the pane from its window.
+   * handlers and the pane from its window; after the pane was disposed of, only hides the tag.
    */
   ~IGraphicsCarbon();
   IGraphicsCarbon(const IGraphicsCarbon&) = delete;
   IGraphicsCarbon& operator=(const IGraphicsCarbon&) = delete;
 
-  /** The handler of the pane's draw events and of the window's mouse, key and window events. */
+  /** The handler of the pane's draw and dispose events and of the window's mouse, key and
+   * window events. */
   static OSStatus HandleEvent(EventHandlerCallRef callRef, EventRef event, void* carbon);
   /** The redraw timer: the plug-in's timer hook, the dirty area, the tooltip countdown. */
   static void TimerTick(EventLoopTimerRef timer, void* carbon);
@@ -44,7 +45,9 @@ class IGraphicsCarbon {
   bool ResizePane(int width, int height);
   /** A Carbon menu (with its submenus) for the model, in the menu list; null when it cannot be. */
   MenuRef BuildMenu(IPopupMenu* menu);
-  /** Shows the menu 5 pixels below rect; the model holding the choice, or null. */
+  /** Shows the menu 5 pixels below rect, then dispatches the mouse-up the menu took, without
+   * flags, at rect's top left; the model holding the choice, or null. Nothing is shown or
+   * dispatched for a menu that cannot be built. */
   IPopupMenu* RunPopupMenu(IPopupMenu* menu, IRECT* rect);
   /** Opens a one-line field over rect; refused while one is open or without compositing. */
   void OpenTextEntry(IControl* control, IText* style, IRECT* rect, const char* text, IParam* param);
@@ -58,7 +61,7 @@ class IGraphicsCarbon {
   /** The window has the compositing attribute. */
   bool mComposited = false;
   WindowRef mWindow;
-  /** The user pane. */
+  /** The user pane; null once it was disposed of (with mWindow, mTimer and the handlers). */
   ControlRef mView = nullptr;
   EventLoopTimerRef mTimer = nullptr;
   EventHandlerRef mPaneEventHandler = nullptr;
@@ -89,6 +92,8 @@ class IGraphicsCarbon {
   OSStatus HandleMouseEvent(EventHandlerCallRef callRef, EventRef event);
   OSStatus HandleMouseDown(EventHandlerCallRef callRef, EventRef event, int x, int y,
                            IMouseMod* mod);
+  /** The pane's dispose event: forgets the pane and removes what was installed for it. */
+  void PaneDisposed();
   void UpdateTooltip();
   void Tick();
   void ShowTooltip();

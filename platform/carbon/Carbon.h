@@ -110,6 +110,8 @@ constexpr UInt32 kEventRawKeyDown = 1;
 constexpr UInt32 kEventRawKeyRepeat = 2;
 constexpr UInt32 kEventWindowDeactivated = 6;
 constexpr UInt32 kEventControlDraw = 4;
+/** Sent to a view (its direct object) as it is disposed of, with its window or on its own. */
+constexpr UInt32 kEventControlDispose = 2;
 
 constexpr EventParamName kEventParamDirectObject = FourCharCode("----");
 constexpr EventParamName kEventParamCGContextRef = FourCharCode("cntx");
@@ -191,7 +193,8 @@ CGrafPtr GetWindowPort(WindowRef window);
 WindowRef GetWindowFromPort(CGrafPtr port);
 OSStatus SetUserFocusWindow(WindowRef window);
 OSStatus UpdateControls(WindowRef window, RgnHandle region);
-/** Frees the window with its views, their handlers and its port. */
+/** Frees the window with its views (each sent its dispose event first), their handlers and its
+ * port. */
 void DisposeWindow(WindowRef window);
 
 // ---- Views and controls ----

@@ -31,7 +31,8 @@ struct State {
 
 State& TheState();
 
-/** Frees a view and its subviews; their handlers are dropped from their chains. */
+/** Sends each view its dispose event, the view before its subviews, and frees them; their
+ * handlers are dropped from their chains. */
 void FreeViewTree(ControlRef view);
 /** Flags every handler on target as removed. */
 void DropHandlers(EventTargetRef target);

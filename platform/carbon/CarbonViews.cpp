@@ -421,6 +421,12 @@ WindowRef NewWindow(const WindowSpec& spec) {
 namespace carbon::detail {
 
 void FreeViewTree(ControlRef view) {
+  // Its handlers may still reach the view and everything below it, as in Carbon.
+  EventRef dispose = nullptr;
+  CreateEvent(nullptr, kEventClassControl, kEventControlDispose, 0, 0, &dispose);
+  SetEventParameter(dispose, kEventParamDirectObject, typeControlRef, sizeof view, &view);
+  SendEventToEventTarget(dispose, &view->target);
+  ReleaseEvent(dispose);
   const std::vector<ControlRef> children = view->subviews;
   for (ControlRef child : children) FreeViewTree(child);
   Detach(view);

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "Carbon.h"
 #include "IControl.h"
 #include "IGraphics.h"
 #include "ILoudnessScope.h"
@@ -574,3 +575,79 @@ TEST_F(MalvorenHostTest, ARecordWithPairsOutOfOrderRestoresInOrderAndTheSameEver
 }
 
 }  // namespace
+
+// The host restores a state and at once another, before its echoes of the first have come back
+// (held until idle), or after some of them have. Whatever arrives later, the second restore is
+// what the plug-in holds and what the host controls show: an echo of a value sent before it
+// changes nothing, and both pairs stay in order. The second first state changes a single corner:
+// below its partner's default, its restore alone pushes the partner.
+TEST_F(MalvorenHostTest, TheLastOfTwoRestoresIsWhatStaysWhateverIdlesComeBetweenOrAfter) {
+  const std::vector<std::pair<int, double>> firstStates[] = {
+      {{kLowCut, 20.0}, {kHighCut, 100.0}, {kRangeMin, -20.0}, {kRangeMax, -12.0}},
+      {{kHighCut, 100.0}},
+  };
+  for (ControlWriteMode mode : {ControlWriteMode::kDirect, ControlWriteMode::kHostMessage}) {
+    for (size_t first = 0; first < std::size(firstStates); ++first) {
+      for (int idlesBetween : {0, 1, 2}) {
+        SCOPED_TRACE(std::string(mode == ControlWriteMode::kDirect ? "direct" : "held") +
+                     ", first state " + std::to_string(first) + ", " +
+                     std::to_string(idlesBetween) + " idles between");
+        MalvorenHost host;
+        host.Initialize(44100);
+        host.process->SetControlWriteMode(mode);
+        const std::vector<uint8_t> last = host.process->HostSaveChunk(MalvorenHost::kChunkId);
+        const std::vector<uint8_t> lastState(last.begin() + SFicPlugInChunk::kHeaderSize,
+                                             last.end());
+        std::vector<uint8_t> earlier = last;
+        for (const auto& [param, value] : firstStates[first])
+          StoreStateValue(earlier, SFicPlugInChunk::kHeaderSize, param, value);
+
+        RestoreRecord(host, earlier);
+        for (int idle = 0; idle < idlesBetween; ++idle) host.process->Idle();
+        RestoreRecord(host, last);
+        for (int idle = 0; idle <= 3; ++idle) {
+          EXPECT_EQ(FirstChangedParam(StateBytes(*host.plug), lastState), -1)
+              << "after " << idle << " idles";
+          if (idle < 3) host.process->Idle();
+        }
+        EXPECT_EQ(host.process->PendingHostMessages(), 0);
+        for (int param : {kLowCut, kHighCut, kRangeMin, kRangeMax}) {
+          const IParam& restored = *host.plug->GetParam(param);
+          EXPECT_NEAR(host.HostValueOf(param), restored.mCurrent,
+                      Resolution(restored.mLowest, restored.mHighest))
+              << param << ": the host shows it";
+        }
+        EXPECT_EQ(host.plug->mLowCut, host.plug->GetParam(kLowCut)->mCurrent);
+        EXPECT_EQ(host.plug->mRangeMin, host.plug->GetParam(kRangeMin)->mCurrent);
+        EXPECT_EQ(host.process->HostSaveChunk(MalvorenHost::kChunkId), last);
+      }
+    }
+  }
+}
+
+// A click on the Mode menu in the host's window, with an item chosen or the menu dismissed: the
+// host sees the change gesture the click began on Mode's control end again.
+TEST_F(MalvorenParamChangeTest, AClickOnTheModeMenuEndsTheHostGestureItBegan) {
+  WindowRef window = carbon::NewWindow();
+  host->process->GetEditorRect(nullptr);
+  host->process->AttachWindowPort(GetWindowPort(window));
+  IControl* menu = ControlOf(*plug, kInputmode);
+  ASSERT_NE(menu, nullptr);
+  const int x = (menu->mArea.left + menu->mArea.right) / 2;
+  const int y = (menu->mArea.top + menu->mArea.bottom) / 2;
+  int clicks = 0;
+  for (int item : {2, 0}) {
+    carbon::TheScript().popUpMenuChooser = [item](MenuRef shown) {
+      return item ? carbon::MenuChoice(shown, item) : 0;
+    };
+    IMouseMod mod;
+    mod.left = true;
+    plug->mAttachedGraphics->DispatchMouseDown(x, y, &mod);
+    ++clicks;
+    EXPECT_EQ(CountEvents(*host, ControlEvent::kBeginGesture, kInputmode), clicks) << item;
+    EXPECT_EQ(CountEvents(*host, ControlEvent::kEndGesture, kInputmode), clicks) << item;
+  }
+  EXPECT_EQ(Value(kInputmode), 1.0);
+  host->process->AttachWindowPort(nullptr);
+  carbon::Reset();  // the window, and what the stand-in keeps of the closed pane
+}

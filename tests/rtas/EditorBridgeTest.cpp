@@ -270,6 +270,32 @@ TEST_F(EditorBridge, AHostViewTheHostDeletesIsForgottenAndThePortCanStillBeTaken
   EXPECT_EQ(plug->recording->closes, 1);
 }
 
+// The host's view tree may outlive the instance, and may keep an older view beside the latest.
+// Once the process is gone, every view it handed out and the host still holds draws nothing, and
+// deleting one later reaches nothing of the process; a view deleted before the process goes is
+// not reached either.
+TEST_F(EditorBridge, ViewsHandedOutDrawNothingOnceTheProcessIsGone) {
+  std::unique_ptr<CPlugInView> deletedFirst(process->CreateHostView());
+  std::unique_ptr<CPlugInView> older(process->CreateHostView());
+  std::unique_ptr<CPlugInView> latest(process->CreateHostView());
+  ASSERT_TRUE(deletedFirst && older && latest);
+  deletedFirst.reset();
+  for (CPlugInView* container : {older.get(), latest.get()}) {
+    plug->CleanControls();
+    container->Draw(HostRect{0, 0, 10, 10});
+    EXPECT_TRUE(plug->AllMarkedWithoutPush(1));
+  }
+
+  process.reset();
+  for (CPlugInView* container : {older.get(), latest.get()}) {
+    ASSERT_NE(DigiViewOf(container), nullptr);
+    EXPECT_EQ(DigiViewOf(container)->mEditor, nullptr);
+    container->Draw(HostRect{0, 0, kHeight, kWidth});
+  }
+  older.reset();
+  latest.reset();
+}
+
 TEST_F(EditorBridge, TakingBackThePortWithNoWindowOpenClosesNothingAndClearsTheViewsFlag) {
   CPlugInView* container = process->HostCreateView();
   ASSERT_NE(container, nullptr);
@@ -415,4 +441,27 @@ TEST_F(EditorBridge, TheMacEditorShowsAsACarbonPaneInTheHostsWindowAndClosesWith
   process.reset();
   EXPECT_TRUE(carbon::LiveTimers().empty());
   EXPECT_EQ(carbon::LiveHandlers(), handlersOpen - 2);
+}
+
+// The host disposes of its window while the editor is shown in it, then takes the port back or
+// removes the instance: the pane went with the window and nothing reaches for it.
+TEST_F(EditorBridge, AWindowTheHostDisposesBeforeTakingThePortBackIsNotReachedAgain) {
+  for (bool portTakenBack : {true, false}) {
+    SCOPED_TRACE(portTakenBack);
+    Make(EditorKind::kMac);
+    auto* editor = static_cast<IGraphicsMac*>(process->FetchGraphics());
+    ASSERT_NE(process->HostCreateView(), nullptr);
+    process->AttachWindowPort(port);
+    ASSERT_NE(editor->mCarbon, nullptr);
+    DisposeWindow(window);
+    carbon::FireTimers();
+    if (portTakenBack) {
+      process->AttachWindowPort(nullptr);
+      EXPECT_EQ(editor->mCarbon, nullptr);
+    }
+    process.reset();
+    EXPECT_TRUE(carbon::LiveTimers().empty());
+    window = carbon::NewWindow();
+    port = GetWindowPort(window);
+  }
 }

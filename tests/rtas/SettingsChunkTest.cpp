@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "RtasProcessFixture.h"
@@ -166,6 +167,58 @@ TEST_F(SettingsChunk, ARestoreCountsOneChangeBesidesTheLibrarysOwnPerStoredValue
   EXPECT_EQ(process->PendingHostMessages(), RtasTestPlug::kNumConfigured);
   process->Idle();
   EXPECT_EQ(process->GetChangeCounter(), before + 1 + RtasTestPlug::kNumConfigured);
+}
+
+// A stored fraction of an integer parameter (another version, a hand-made record) is held as it
+// was read until its host control's value comes back: the whole number toward zero, which the
+// next save keeps. In both ways the library passes the restore's pushes on.
+TEST_F(SettingsChunk, AnIntegerRestoredAsAFractionComesBackAndSavesAsItsWholeNumber) {
+  const struct {
+    double stored, kept;
+  } cases[] = {{0.6, 0.0}, {-0.6, 0.0}, {2.6, 2.0}, {-3.7, -3.0}};
+  for (ControlWriteMode mode : {ControlWriteMode::kDirect, ControlWriteMode::kHostMessage}) {
+    process->SetControlWriteMode(mode);
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::to_string(c.stored) +
+                   (mode == ControlWriteMode::kDirect ? ", direct" : ", held until idle"));
+      std::vector<uint8_t> record = process->HostSaveChunk(kChunkId);
+      StoreValue(record, RtasTestPlug::kSteps, c.stored);
+      ASSERT_EQ(process->SetStateChunk(kChunkId, RecordOf(record)), kRtasNoErr);
+      process->Idle();
+      EXPECT_EQ(Param(RtasTestPlug::kSteps)->mCurrent, c.kept);
+      EXPECT_EQ(ControlOf<CPluginControl_Discrete>(RtasTestPlug::kSteps)->CurrentDiscreteValue(),
+                c.kept);
+      EXPECT_EQ(StoredValue(process->HostSaveChunk(kChunkId), RtasTestPlug::kSteps), c.kept);
+    }
+  }
+}
+
+// While the host holds written values until idle, a restore follows an edit and an earlier
+// restore whose values have not come back yet. When they do, they change nothing the last restore
+// set: the handler never sees them, and the state saves as the last record.
+TEST_F(SettingsChunk, EchoesOfValuesSentBeforeARestoreChangeNothingItSet) {
+  const std::vector<uint8_t> last = process->HostSaveChunk(kChunkId);
+  std::vector<uint8_t> earlier = last;
+  StoreValue(earlier, RtasTestPlug::kGain, 6.3);
+  StoreValue(earlier, RtasTestPlug::kSteps, -4.0);
+  StoreValue(earlier, RtasTestPlug::kMode, 0.0);
+  process->SetControlWriteMode(ControlWriteMode::kHostMessage);
+  Param(RtasTestPlug::kGain)->mCurrent = -10.0;
+  plug->ReportParamChange(RtasTestPlug::kGain, 0.0);
+  ASSERT_EQ(process->SetStateChunk(kChunkId, RecordOf(earlier)), kRtasNoErr);
+  std::vector<uint8_t> record = last;
+  ASSERT_EQ(process->SetStateChunk(kChunkId, RecordOf(record)), kRtasNoErr);
+
+  plug->mChangeCalls.clear();
+  process->Idle();
+  EXPECT_EQ(process->PendingHostMessages(), 0);
+  for (const RtasTestPlug::ChangeCall& call : plug->mChangeCalls)
+    EXPECT_EQ(call.value, StoredValue(last, call.index)) << call.index;
+  // The last restore's own values did come back, once each.
+  EXPECT_EQ(plug->mChangeCalls.size(), static_cast<size_t>(RtasTestPlug::kNumConfigured));
+  EXPECT_EQ(process->HostSaveChunk(kChunkId), last);
+  EXPECT_EQ(ControlOf<CPluginControl_Discrete>(RtasTestPlug::kSteps)->CurrentDiscreteValue(),
+            StoredValue(last, RtasTestPlug::kSteps));
 }
 
 TEST_F(SettingsChunk, ARestoreReadsNoMoreThanTheSizeFieldClaims) {

@@ -6,6 +6,8 @@
 #include <tuple>
 #include <vector>
 
+#include "IBitmapInfo.h"
+#include "IMyPopupMenu.h"
 #include "IParam.h"
 #include "IPopupMenu.h"
 #include "MacEditorFixture.h"
@@ -188,6 +190,69 @@ TEST_F(CarbonPaneTest, AttachingAgainLeavesOnlyTheNewPaneWithAndWithoutCompositi
     EXPECT_EQ(carbon::LiveTimers().size(), 1u);
     Editor().CloseView();
   }
+}
+
+// The host may dispose of its window while the pane is still attached. The pane goes with the
+// window; the front-end must not remove, draw or tick it afterwards, whether the next thing that
+// comes is a timer tick, a close or the editor's end, and whatever it had open in the pane.
+TEST_F(CarbonPaneTest, AWindowDisposedUnderThePaneLeavesTheFrontEndNothingToTouch) {
+  enum class Then { kTick, kClose, kEditorEnds };
+  ProbeControl* probe = plug->AddProbe(IRECT(0, 0, 100, 100));
+  probe->mTooltipText.Set("Tip");
+  Editor().mShowTooltips = true;
+  Editor().mTrackHover = true;
+  for (bool composited : {true, false}) {
+    for (Then then : {Then::kTick, Then::kClose, Then::kEditorEnds}) {
+      for (bool withField : {false, true}) {
+        if (withField && !composited) continue;  // no field without compositing
+        SCOPED_TRACE(std::to_string(composited) + " " + std::to_string(static_cast<int>(then)) +
+                     " " + std::to_string(withField));
+        if (!plug) {
+          plug = std::make_unique<MacPlug>();
+          probe = plug->AddProbe(IRECT(0, 0, 100, 100));
+        }
+        const int handlersBefore = carbon::LiveHandlers();
+        carbon::WindowSpec spec;
+        spec.composited = composited;
+        Open(spec);
+        Mouse(kEventMouseMoved, 30, 40, 0);  // a tooltip pending on the timer
+        if (withField) {
+          IRECT rect(10, 10, 60, 30);
+          Editor().OpenTextEntry(probe, &probe->mTextStyle, &rect, "1", nullptr);
+          ASSERT_NE(Field(), nullptr);
+        }
+        Editor().MarkAllDirty(false);
+        DisposeWindow(window);
+        window = nullptr;
+        EXPECT_TRUE(carbon::LiveTimers().empty());
+        EXPECT_EQ(carbon::LiveHandlers(), handlersBefore);
+        switch (then) {
+          case Then::kTick:
+            carbon::FireTimers();
+            Editor().CloseView();
+            break;
+          case Then::kClose:
+            Editor().CloseView();
+            break;
+          case Then::kEditorEnds:
+            plug.reset();
+            break;
+        }
+        if (plug) {
+          EXPECT_FALSE(Editor().HasOpenView());
+        }
+      }
+    }
+  }
+}
+
+// A window that stays keeps losing the pane when the front-end ends, however it ends.
+TEST_F(CarbonPaneTest, TheEditorsEndTakesItsPaneOutOfAWindowThatStays) {
+  Open();
+  plug.reset();
+  EXPECT_TRUE(window->contentView->subviews.empty());
+  EXPECT_EQ(pane->parent, nullptr);
+  EXPECT_TRUE(carbon::LiveTimers().empty());
 }
 
 // ---- Mouse ----
@@ -702,9 +767,41 @@ TEST_F(CarbonMenuTest, RightClickOnAnEnumerationPromptsWithItsValuesAndTakesTheC
   EXPECT_EQ(shown.texts, (std::vector<std::string>{"Internal", "SideChain1", "SideChain2"}));
   EXPECT_EQ(shown.checked, (std::vector<bool>{true, false, false}));
   EXPECT_DOUBLE_EQ(plug->GetParam(FixturePlug::kMode)->mCurrent, 2.0);
-  // The menu took the mouse-up; on this front-end none is made up for it.
-  EXPECT_EQ(mode->Kinds(), std::vector<std::string>{"down"});
+  // The menu took the mouse-up; one is made up for it.
+  EXPECT_EQ(mode->Kinds(), (std::vector<std::string>{"down", "up"}));
   EXPECT_EQ(carbon::MenuListSize(), 0);
+}
+
+// A click that opens a menu begins the host's change gesture on the control's parameter; the
+// mouse-up the menu's tracking took must still end it, whether an item is chosen or not, for a
+// value prompt and for the popup-menu control.
+TEST_F(CarbonMenuTest, EveryMenuClickEndsTheGestureItBegan) {
+  IBitmapInfo frame;
+  frame.width = 50;
+  frame.height = 20;
+  auto* popup = new IMyPopupMenu(plug.get(), 100, 10, FixturePlug::kMode, &frame);
+  Editor().AddControl(popup);
+  ProbeControl* prompt = plug->AddProbe(IRECT(10, 10, 60, 30), FixturePlug::kMode);
+  prompt->forwardMouseDown = true;
+  prompt->mPromptDisabled = false;
+  Open();
+  const struct {
+    float x, y;
+    UInt16 button;
+    int item;  // 0: the menu is dismissed
+  } clicks[] = {{20, 20, 2, 3}, {20, 20, 2, 0}, {110, 15, 1, 2}, {110, 15, 1, 0}};
+  int gestures = 0;
+  for (const auto& click : clicks) {
+    Answer([](MenuRef top) { return top; }, click.item);
+    Mouse(kEventMouseDown, click.x, click.y, click.button);
+    ++gestures;
+    EXPECT_EQ(plug->CountHostEvents(FakeHostPlug::HostEvent::kBegin, FixturePlug::kMode), gestures)
+        << click.x;
+    EXPECT_EQ(plug->CountHostEvents(FakeHostPlug::HostEvent::kEnd, FixturePlug::kMode), gestures)
+        << click.x;
+    EXPECT_FALSE(Editor().mMouseIsDown) << click.x;
+  }
+  EXPECT_EQ(carbon::PopUpCalls().size(), 4u);
 }
 
 // ---- Help tags ----
