@@ -147,33 +147,20 @@ IGraphicsCarbon::IGraphicsCarbon(IGraphicsMac* graphics, WindowRef window, Contr
 }
 
 IGraphicsCarbon::~IGraphicsCarbon() {
-  if (mEntryField) {
-    RemoveEventHandler(mFieldEventHandler);
-    HIViewRemoveFromSuperview(mEntryField);
-    mFieldEventHandler = nullptr;
-    mEntryField = nullptr;
-    mEdControl = nullptr;
-    mEdParam = nullptr;
-  }
-  mTooltipCountdown = 0;
-  if (mTooltipShown) HideTooltip();
   // After the pane's dispose event there is nothing left to remove: see PaneDisposed.
-  if (mTimer) RemoveEventLoopTimer(mTimer);
+  DropFieldTooltipAndTimers(true);
   if (mPaneEventHandler) RemoveEventHandler(mPaneEventHandler);
-  if (mWindowEventHandler) RemoveEventHandler(mWindowEventHandler);
   // The pane goes with the front-end: a window handed over again would otherwise collect one
   // dead pane per opening.
   if (mView) HIViewRemoveFromSuperview(mView);
-  mTimer = nullptr;
   mView = nullptr;
 }
 
-void IGraphicsCarbon::PaneDisposed() {
-  // The pane is being disposed of (its window is going), and an open field inside it with it.
-  // What was installed on the window and the event loop is removed while they still exist; the
-  // pane's own handlers go with the pane. From here on nothing is drawn, ticked or removed.
+void IGraphicsCarbon::DropFieldTooltipAndTimers(bool paneStays) {
+  // An open field closes without applying its text; inside a pane that stays it is taken out.
   if (mEntryField) {
     RemoveEventHandler(mFieldEventHandler);
+    if (paneStays) HIViewRemoveFromSuperview(mEntryField);
     mFieldEventHandler = nullptr;
     mEntryField = nullptr;
     mEdControl = nullptr;
@@ -185,6 +172,13 @@ void IGraphicsCarbon::PaneDisposed() {
   if (mWindowEventHandler) RemoveEventHandler(mWindowEventHandler);
   mTimer = nullptr;
   mWindowEventHandler = nullptr;
+}
+
+void IGraphicsCarbon::PaneDisposed() {
+  // The pane is being disposed of (its window is going), and an open field inside it with it.
+  // What was installed on the window and the event loop is removed while they still exist; the
+  // pane's own handlers go with the pane. From here on nothing is drawn, ticked or removed.
+  DropFieldTooltipAndTimers(false);
   mPaneEventHandler = nullptr;
   mView = nullptr;
   mWindow = nullptr;

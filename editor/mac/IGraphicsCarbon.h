@@ -94,6 +94,9 @@ class IGraphicsCarbon {
                            IMouseMod* mod);
   /** The pane's dispose event: forgets the pane and removes what was installed for it. */
   void PaneDisposed();
+  /** Closes an open value field (taking it out of the pane when paneStays), hides a shown tag and
+   *  removes the redraw timer and the window handler. */
+  void DropFieldTooltipAndTimers(bool paneStays);
   void UpdateTooltip();
   void Tick();
   void ShowTooltip();
