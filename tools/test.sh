@@ -40,7 +40,7 @@ format_check() {
   echo "== $stage"
   files=$(unformatted)
   if [ -n "$files" ]; then
-    echo "$(echo "$files" | wc -l) files differ from .clang-format (clang-format-14 -i FILE):"
+    echo "not as .clang-format says ($(echo "$files" | wc -l); clang-format-14 -i FILE formats one):"
     echo "$files"
     return 1
   fi

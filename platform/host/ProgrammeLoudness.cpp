@@ -45,16 +45,8 @@ KWeightingSection HighPassFor(double rate) {
 // sanitizer's runtime is ready for it, so sanitizer builds keep the one baseline copy.
 // Only calls from this file reach the copies: clang 14 gives a cloned function no symbol under
 // its own name, so Add and AddWithSquares are plain functions that call them here.
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || \
-    __has_feature(memory_sanitizer)
-#define MALVOREN_SANITIZED 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define MALVOREN_SANITIZED 1
-#endif
-#if defined(__x86_64__) && defined(__has_attribute) && !defined(MALVOREN_SANITIZED)
+#if defined(__x86_64__) && defined(__has_attribute) && !defined(MALVOREN_ADDRESS_SANITIZER) && \
+    !defined(MALVOREN_THREAD_SANITIZER)
 #if __has_attribute(target_clones)
 #define MALVOREN_WIDER_REGISTERS \
   __attribute__((target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default")))

@@ -51,7 +51,7 @@ constexpr size_t kBlocksInFlight = 20;
 constexpr size_t kBlocksInBatch = 4;
 static_assert(kBlocksInFlight > 4 * (kBlocksInBatch - 1) + 4);
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(MALVOREN_ADDRESS_SANITIZER)
 // fontconfig, which the plug-in's text drawing loads, loses a few hundred bytes while parsing its
 // configuration, once per process; the leak checker is told so that it reports only ours.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
