@@ -390,9 +390,9 @@ class IPlugBase {
   int mMaxBlockSize = 0;  // frames each scratch buffer holds
   int mLatencySamples;
   LatencyDelay* mLatencyDelay = nullptr;  // owned; created by the host adapter
-  // The adopted editor, owned, as the framework calls it; and the same object as the full editor
-  // for the layers that know it (null when the editor is not an IGraphics). Both are set together,
-  // once, by AdoptGraphics.
+  // The adopted editor, owned: the framework calls and deletes it through the interface. The
+  // typed pointer is the same object for the layers above that know the editor's type (null when
+  // it is not an IGraphics). AdoptGraphics sets both, once.
   IPlugEditor* mAttachedEditor = nullptr;
   IGraphics* mAttachedGraphics = nullptr;
   WDL_PtrList<IParam> mParamList;
