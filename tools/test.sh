@@ -38,9 +38,13 @@ format_check() {
   local files
   stage="format check"
   echo "== $stage"
+  if ! git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+    echo "the format check needs a git clone"
+    return 1
+  fi
   files=$(unformatted)
   if [ -n "$files" ]; then
-    echo "not as .clang-format says ($(echo "$files" | wc -l); clang-format-14 -i FILE formats one):"
+    echo "$(echo "$files" | wc -l) files differ from .clang-format (clang-format-14 -i FILE):"
     echo "$files"
     return 1
   fi
@@ -87,7 +91,8 @@ run_tests plain build
 CC=gcc CXX=g++ build tsan build-tsan threaded_tests -DMALVOREN_SANITIZE=thread -DMALVOREN_BENCH=OFF
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" run_tests tsan build-tsan -L threaded
 
-CC=clang CXX=clang++ build asan build-asan-clang all -DMALVOREN_SANITIZE=address -DMALVOREN_BENCH=OFF
+CC=clang CXX=clang++ build asan build-asan-clang all \
+  -DMALVOREN_SANITIZE=address -DMALVOREN_BENCH=OFF
 ASAN_OPTIONS="detect_leaks=1:abort_on_error=1" UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
   run_tests asan build-asan-clang
 
