@@ -8,6 +8,7 @@
 #include "IChannelBlend.h"
 #include "IColor.h"
 #include "IMouseMod.h"
+#include "IPlugEditor.h"
 #include "IRECT.h"
 #include "IText.h"
 #include "RelaxedAtomic.h"
@@ -37,7 +38,7 @@ class LICE_SysBitmap;
  * through `mControlList` (the list itself changes only while the plug-in is constructed); the tick
  * thread calls only `IPlugBase::OnGraphicsThreadTick`.
  */
-class IGraphics {
+class IGraphics : public IPlugEditor {
  public:
   /**
    * fps: the redraw timer's rate; 0 or below gives 25. Starts the tick thread. Without a plug-in
@@ -131,7 +132,7 @@ class IGraphics {
    * Stops the tick thread, then deletes the key fallback, every control (last first) and the
    * drawing bitmap. The plug-in deletes its editor through it.
    */
-  virtual ~IGraphics();
+  ~IGraphics() override;
   virtual void HidePointer() {}
   virtual void RestorePointer() {}
   virtual void RegisterTooltips() {}
@@ -161,14 +162,16 @@ class IGraphics {
    * Makes the drawing bitmap at the editor's size; does not free an earlier one, its callers do.
    * [main thread, plug-in mutex held when called by `IPlugBase::AdoptGraphics`]
    */
-  virtual void CreateDrawBitmaps();
+  void CreateDrawBitmaps() override;
 
   /**
    * A parameter changed outside the editor: every control bound to paramIdx takes the value
    * (normalised first unless isNormalized), and so does every auxiliary binding for it.
    * [main thread or host thread, plug-in mutex held]
    */
-  virtual void UpdateParamControls(int paramIdx, double value, bool isNormalized);
+  void UpdateParamControls(int paramIdx, double value, bool isNormalized) override;
+
+  IGraphics* Graphics() override { return this; }
 
   // ---- Drawing into the drawing bitmap [main thread] ----
   // Every blend may be null (copy with source alpha at opacity 1). Virtual so a test editor can

@@ -2,16 +2,9 @@
 
 #include <cstdio>
 
-#include "EditorSeam.h"
-#include "IGraphics.h"
+#include "IPlugEditor.h"
 #include "TextField.h"
 #include "Trace.h"
-
-namespace {
-
-MALVOREN_EDITOR_SEAM void DeleteEditor(IGraphics* graphics) { delete graphics; }
-
-}  // namespace
 
 IPlugBase::IPlugBase(int nParams, const char* channelIOText, int nPresets, const char* effectName,
                      const char* productName, const char* makerName, int32_t versionWord,
@@ -41,7 +34,8 @@ IPlugBase::IPlugBase(int nParams, const char* channelIOText, int nPresets, const
 
 IPlugBase::~IPlugBase() {
   // The editor goes first: its teardown may still read the parameters.
-  DeleteEditor(mAttachedGraphics);
+  delete mAttachedEditor;
+  mAttachedEditor = nullptr;
   mAttachedGraphics = nullptr;
   mParamList.Empty(true);
   mPresetSlots.Empty(true);  // last to first
@@ -82,17 +76,18 @@ void IPlugBase::SetParameterFromGUI1(int index, double value, bool isNormalized)
   ReportParamChange(index, normalized);
 }
 
-MALVOREN_EDITOR_SEAM void IPlugBase::AdoptGraphics(IGraphics* graphics) {
-  if (!graphics || mAttachedGraphics) return;
+void IPlugBase::AdoptGraphics(IPlugEditor* editor) {
+  if (!editor || mAttachedEditor) return;
   WDL_MutexLock lock(&mPlugMutex);
-  graphics->CreateDrawBitmaps();
+  editor->CreateDrawBitmaps();
   for (int i = 0; i < NParams(); ++i)
-    graphics->UpdateParamControls(i, GetParam(i)->CurrentNormalized(), true);
-  mAttachedGraphics = graphics;
+    editor->UpdateParamControls(i, GetParam(i)->CurrentNormalized(), true);
+  mAttachedEditor = editor;
+  mAttachedGraphics = editor->Graphics();
 }
 
-MALVOREN_EDITOR_SEAM void IPlugBase::RefreshAllParamControls() {
-  if (!mAttachedGraphics) return;
+void IPlugBase::RefreshAllParamControls() {
+  if (!mAttachedEditor) return;
   for (int i = 0; i < NParams(); ++i)
-    mAttachedGraphics->UpdateParamControls(i, GetParam(i)->mCurrent, false);
+    mAttachedEditor->UpdateParamControls(i, GetParam(i)->mCurrent, false);
 }

@@ -16,6 +16,7 @@
 #include "WDL_TypedBuf.h"
 
 class IGraphics;
+class IPlugEditor;
 
 /** The plug-in API a build targets. */
 enum ApiKind {
@@ -276,7 +277,7 @@ class IPlugBase {
    * every parameter's normalized value to its controls, then keeps it. Null is ignored, and so is
    * any editor once one is attached (the caller keeps that one). [constructing thread]
    */
-  virtual void AdoptGraphics(IGraphics* graphics);
+  virtual void AdoptGraphics(IPlugEditor* editor);
   /**
    * The latency in samples reported to the host (negative counts as 0); resizes and clears the
    * latency delay, which restarts from silence. [audio thread or main thread, mutex held]
@@ -388,8 +389,12 @@ class IPlugBase {
   double mRateHz = 44100.0;
   int mMaxBlockSize = 0;  // frames each scratch buffer holds
   int mLatencySamples;
-  LatencyDelay* mLatencyDelay = nullptr;   // owned; created by the host adapter
-  IGraphics* mAttachedGraphics = nullptr;  // owned once adopted
+  LatencyDelay* mLatencyDelay = nullptr;  // owned; created by the host adapter
+  // The adopted editor, owned: the framework calls and deletes it through the interface. The
+  // typed pointer is the same object for the layers above that know the editor's type (null when
+  // it is not an IGraphics). AdoptGraphics sets both, once.
+  IPlugEditor* mAttachedEditor = nullptr;
+  IGraphics* mAttachedGraphics = nullptr;
   WDL_PtrList<IParam> mParamList;
   WDL_PtrList<PresetSlot> mPresetSlots;
   WDL_TypedBuf<double*> mInputSamplePtrs{64};

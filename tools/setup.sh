@@ -11,8 +11,9 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   # tests only: a reference loudness meter, and the locale data for a comma-decimal locale
   libebur128-dev locales
-  # the fuzz targets: clang and its fuzzer runtime
-  clang libclang-rt-14-dev
+  # the AddressSanitizer + UBSan build and the fuzz targets: clang and its sanitizer and fuzzer
+  # runtimes; the format check: clang-format of the same version
+  clang libclang-rt-14-dev clang-format-14
 )
 
 missing=()

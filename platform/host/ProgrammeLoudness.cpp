@@ -43,16 +43,10 @@ KWeightingSection HighPassFor(double rate) {
 // the same, so the results are the same to the bit.
 // The copies are chosen by a resolver that runs while the program is loaded, before a
 // sanitizer's runtime is ready for it, so sanitizer builds keep the one baseline copy.
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || \
-    __has_feature(memory_sanitizer)
-#define MALVOREN_SANITIZED 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define MALVOREN_SANITIZED 1
-#endif
-#if defined(__x86_64__) && defined(__has_attribute) && !defined(MALVOREN_SANITIZED)
+// Only calls from this file reach the copies: clang 14 gives a cloned function no symbol under
+// its own name, so Add and AddWithSquares are plain functions that call them here.
+#if defined(__x86_64__) && defined(__has_attribute) && !defined(MALVOREN_ADDRESS_SANITIZER) && \
+    !defined(MALVOREN_THREAD_SANITIZER)
 #if __has_attribute(target_clones)
 #define MALVOREN_WIDER_REGISTERS \
   __attribute__((target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default")))
@@ -202,14 +196,21 @@ __attribute__((always_inline)) inline void ProgrammeLoudness::Pass(const float* 
 }
 
 MALVOREN_WIDER_REGISTERS
-void ProgrammeLoudness::Add(const float* samples, size_t count) {
+void ProgrammeLoudness::AddCloned(const float* samples, size_t count) {
   Pass<false>(samples, nullptr, count, nullptr, nullptr);
 }
 
 MALVOREN_WIDER_REGISTERS
+void ProgrammeLoudness::AddWithSquaresCloned(const float* samples, const float* beside,
+                                             size_t count, double* squares, double* besideSquares) {
+  Pass<true>(samples, beside, count, squares, besideSquares);
+}
+
+void ProgrammeLoudness::Add(const float* samples, size_t count) { AddCloned(samples, count); }
+
 void ProgrammeLoudness::AddWithSquares(const float* samples, const float* beside, size_t count,
                                        double* squares, double* besideSquares) {
-  Pass<true>(samples, beside, count, squares, besideSquares);
+  AddWithSquaresCloned(samples, beside, count, squares, besideSquares);
 }
 
 double ProgrammeLoudness::Integrated() const {

@@ -72,6 +72,10 @@ class ProgrammeLoudness {
   template <bool kSquaring>
   void Pass(const float* samples, const float* beside, size_t count, double* squares,
             double* besideSquares);
+  /** Add and AddWithSquares in copies for the processor the program runs on. */
+  void AddCloned(const float* samples, size_t count);
+  void AddWithSquaresCloned(const float* samples, const float* beside, size_t count,
+                            double* squares, double* besideSquares);
 
   /** Takes the next shelf output through the high-pass into the steps. */
   void AddShelved(double shelved);

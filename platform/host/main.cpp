@@ -38,7 +38,7 @@ namespace {
 
 constexpr int kDemoSampleRate = 48000;
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(MALVOREN_ADDRESS_SANITIZER)
 // fontconfig, which the plug-in's text drawing loads, loses a few hundred bytes while parsing its
 // configuration, once per process; the leak checker is told so that it reports only ours.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }

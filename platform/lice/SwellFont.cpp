@@ -66,7 +66,7 @@ bool MatchFontFile(const char* family, int weight, bool italic, char* path, size
 
 }  // namespace
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(MALVOREN_ADDRESS_SANITIZER)
 // fontconfig loses a few hundred bytes while parsing its configuration files, once per process;
 // the leak checker is told so that it reports only our own leaks.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }

@@ -2,8 +2,7 @@
 
 #include <cmath>
 
-#include "EditorSeam.h"
-#include "IGraphics.h"
+#include "IPlugEditor.h"
 
 FakeHostPlug::FakeHostPlug(int nParams, const char* channelIOText, int nPresets,
                            const char* effectName, const char* productName, const char* makerName,
@@ -50,11 +49,11 @@ double FakeHostPlug::QuantizeLikeHost(int index, double value) const {
   return std::trunc(value);
 }
 
-MALVOREN_EDITOR_SEAM void FakeHostPlug::SetParamFromHost(int index, double value) {
+void FakeHostPlug::SetParamFromHost(int index, double value) {
   IParam* param = GetParam(index);
   if (!param) return;
   WDL_MutexLock lock(&mPlugMutex);
-  if (mAttachedGraphics) mAttachedGraphics->UpdateParamControls(index, value, false);
+  if (mAttachedEditor) mAttachedEditor->UpdateParamControls(index, value, false);
   param->mCurrent =
       value < param->mLowest ? param->mLowest : (value < param->mHighest ? value : param->mHighest);
   ApplyParamChange(index);

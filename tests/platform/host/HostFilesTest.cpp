@@ -152,7 +152,7 @@ TEST_F(HostFilesTest, ALongRideStaysInTheSameSmallMemory) {
   // Ten minutes at 48 kHz: 110 MiB of samples, which a whole-file reader would hold twice over.
   // Under a sanitizer the ride is slow and its memory not the host's own: a minute then shows
   // only that the streaming works.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#if defined(MALVOREN_ADDRESS_SANITIZER) || defined(MALVOREN_THREAD_SANITIZER)
   const int seconds = 60;
 #else
   const int seconds = 600;
@@ -176,7 +176,7 @@ TEST_F(HostFilesTest, ALongRideStaysInTheSameSmallMemory) {
   std::string error;
   ASSERT_TRUE(ridden.OpenPath(Path("ridden.wav"), &error)) << error;
   EXPECT_EQ(ridden.Frames(), int64_t{seconds} * rate);
-#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+#if !defined(MALVOREN_ADDRESS_SANITIZER) && !defined(MALVOREN_THREAD_SANITIZER)
   EXPECT_LT(run.mPeakKilobytes, 64 * 1024) << "peak resident memory in KiB";
 #endif
 }
