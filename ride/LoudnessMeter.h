@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "DbConversion.h"
+#include "RideFormulas.h"
 
 /** Meter types. Any other value behaves like kMeterSum. */
 enum LoudnessMeterType {
@@ -36,10 +37,10 @@ struct KWeightingStage {
   void DesignHighPass(double sampleRate);
 
   [[gnu::always_inline]] double Process(double x) {
-    const double in = x + 1e-25;
+    const double in = x + kKWeightingOffset;
     // The sum is divided by a0n, which every design sets to exactly 1.0; x / 1.0 is x bit for bit,
     // so the division is left out.
-    const double y = b0 * in + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2 + 1e-25;
+    const double y = b0 * in + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2 + kKWeightingOffset;
     x2 = x1;
     x1 = in;
     y2 = y1;
