@@ -10,15 +10,13 @@
 #include <iterator>
 
 #include "DbConversion.h"
+#include "RideFormulas.h"
 
 namespace {
 
 // A sample that is NaN or infinite would poison the meters' integrators (and the band filters'
 // states) for good; it enters the loop as silence instead.
 inline double FiniteOrZero(double x) { return std::isfinite(x) ? x : 0.0; }
-
-// The gate compares the level rounded to 0.1 dB; the floor -144 dB stays -144 dB.
-inline double GateRounded(double levelDb) { return std::floor(levelDb * 10 + 0.5) / 10; }
 
 // ---- What a block may compute once for several owners ------------------------------------------
 //
@@ -283,8 +281,8 @@ struct MeterBank {
 
   // The K-weighted power r² + l² with r = l, then the integration; x is consumed.
   [[gnu::always_inline]] void Meter(V& x, V& power) {
-    shelf.Process(x, 1e-25);
-    highPass.Process(x, 1e-25);
+    shelf.Process(x, kKWeightingOffset);
+    highPass.Process(x, kKWeightingOffset);
     const V square = x * x;
     power = square + square;
     ms = (ms - power) * coef + power;
@@ -315,10 +313,12 @@ struct LinearMemo {
   }
 };
 
-// GateRounded(level) >= threshold without the division. floor(t) / 10 rounds monotonically, so
-// the integers q whose tenth reaches the threshold are those from the least one, q0, upward; and
-// floor(t) >= q0 holds exactly when t >= q0, q0 being an integer. For a threshold that is not a
-// modest finite number the test is taken as it stands.
+// GateOpens(RoundedGateLevelDb(level), threshold) without the division. It relies on the two
+// formulas' shapes: the rounded level is floor(t) / 10 with t = level × 10 + 0.5, and the gate
+// opens at or above the threshold. floor(t) / 10 rounds monotonically, so the integers q whose
+// tenth opens the gate are those from the least one, q0, upward; and floor(t) >= q0 holds exactly
+// when t >= q0, q0 being an integer. For a threshold that is not a modest finite number the test
+// is taken as it stands.
 struct GateTest {
   double threshold;
   bool exact;
@@ -328,12 +328,12 @@ struct GateTest {
       : threshold(noiseLevel), exact(std::isfinite(noiseLevel) && std::fabs(noiseLevel) < 1e9) {
     if (!exact) return;
     q0 = std::ceil(noiseLevel * 10);
-    while ((q0 - 1) / 10 >= noiseLevel) q0 -= 1;
-    while (q0 / 10 < noiseLevel) q0 += 1;
+    while (GateOpens((q0 - 1) / 10, noiseLevel)) q0 -= 1;
+    while (!GateOpens(q0 / 10, noiseLevel)) q0 += 1;
   }
 
   [[gnu::always_inline]] bool Open(double levelDb) const {
-    return exact ? levelDb * 10 + 0.5 >= q0 : GateRounded(levelDb) >= threshold;
+    return exact ? levelDb * 10 + 0.5 >= q0 : GateOpens(RoundedGateLevelDb(levelDb), threshold);
   }
 };
 
@@ -363,7 +363,11 @@ struct LevelBounds {
   }
 };
 
-// What the gate and the range limit tell from the mean squares alone.
+// What the gate and the range limit tell from the mean squares alone. The range bounds rely on
+// the shapes of TargetGainDb (target − level, falling as the level rises) and RangeLimitedDb
+// (raised to RangeMin, then cut to RangeMax): below the level target − RangeMax the limited gain
+// is RangeMax, above target − RangeMin it is min(RangeMin, RangeMax). SideChain2's gain, the
+// difference of two levels, has no such bound.
 struct SureRide {
   LevelBounds gate;        // the gate's threshold on the gate meter
   LevelBounds raiseToMax;  // target − RangeMax on the main meter: below it the gain is RangeMax
@@ -375,7 +379,6 @@ struct SureRide {
       : lowest(std::min(rangeMin, rangeMax)) {
     // Open where level × 10 + 0.5 reaches q0.
     if (gateTest.exact) gate = LevelBounds((gateTest.q0 - 0.5) / 10, gateOffset);
-    // SideChain2 wants the difference of two levels, which no single bound tells.
     if (mode != kModeSideChain2 && std::isfinite(rangeMin) && std::isfinite(rangeMax)) {
       raiseToMax = LevelBounds(targetLevel - rangeMax, mainOffset);
       cutToMin = LevelBounds(targetLevel - rangeMin, mainOffset);
@@ -674,8 +677,8 @@ inline void RideLoop<kMode, kFiltered>::DetectInLanesOf(const LaneSpan& span) {
       x[kDelayedLane] = 0.0;
     }
     if constexpr (kFiltered) {
-      bank.bandHigh.Process(x, 1e-24);
-      bank.bandLow.Process(x, 1e-24);
+      bank.bandHigh.Process(x, kBiquadOffset);
+      bank.bandLow.Process(x, kBiquadOffset);
     }
     const double mainSignal = x[kMainLane];
     const double detectorSignal = kMode == kModeInternal ? mainSignal : x[kSide];
@@ -804,20 +807,20 @@ void RideLoop<kMode, kFiltered>::GateAndWantedGain() {
     }
     if (!open) {
       gateOpen[k] = 0;
-      wantedGain[k] = gainHold ? lastActive : idleGain;
+      wantedGain[k] = ClosedGateGainDb(gainHold, lastActive, idleGain);
       continue;
     }
     const double mainMsNow = gateIsMain ? ms : mainMs[k];
     double wanted;
     if (mainMsNow < sure.raiseToMax.below) {
-      wanted = rangeMax;
+      wanted = rangeMax;  // the limit of any gain above RangeMax (see SureRide)
     } else if (mainMsNow > sure.cutToMin.above) {
-      wanted = sure.lowest;
+      wanted = sure.lowest;  // the limit of any gain below RangeMin
     } else {
       const double mainLevel = gateIsMain && leveled ? gateLevel : mainLevelOf(mainMsNow);
-      wanted =
-          kMode == kModeSideChain2 ? sideLevelOf(sideMs[k]) - mainLevel : targetLevel - mainLevel;
-      wanted = std::min(std::max(wanted, rangeMin), rangeMax);
+      wanted = kMode == kModeSideChain2 ? SideChainGainDb(sideLevelOf(sideMs[k]), mainLevel)
+                                        : TargetGainDb(targetLevel, mainLevel);
+      wanted = RangeLimitedDb(wanted, rangeMin, rangeMax);
     }
     gateOpen[k] = 1;
     lastActive = wanted;
@@ -856,8 +859,7 @@ void RideLoop<kMode, kFiltered>::Ride() {
   // smoothed gain to itself), holds it for every sample: one gain for the chunk. Otherwise the
   // smoothed gain changes from sample to sample and each takes its exponential.
   const double firstWanted = kMetered ? wantedGain[0] : 0.0;
-  bool steady =
-      publishing && SameBits((smoothed - firstWanted) * smoothing + firstWanted, smoothed);
+  bool steady = publishing && SameBits(SmoothedGainDb(smoothed, firstWanted, smoothing), smoothed);
   if constexpr (kMetered) {
     for (int k = 1; steady && k < n; ++k) steady = SameBits(wantedGain[k], firstWanted);
   }
@@ -868,7 +870,7 @@ void RideLoop<kMode, kFiltered>::Ride() {
   } else {
     for (int k = 0; k < n; ++k) {
       const double wanted = kMetered ? wantedGain[k] : 0.0;
-      smoothedNow = (smoothedNow - wanted) * smoothing + wanted;
+      smoothedNow = SmoothedGainDb(smoothedNow, wanted, smoothing);
       ride(k, publishing ? DbToLinear(smoothedNow) : 0.0);
     }
   }
