@@ -48,17 +48,14 @@ void CopySectionState(const Biquad& from, Biquad& to) {
 
 // Everything KWeightingStage::Process reads and writes.
 bool SameStage(const KWeightingStage& a, const KWeightingStage& b) {
-  return SameBits(a.x1, b.x1) && SameBits(a.x2, b.x2) && SameBits(a.y1, b.y1) &&
-         SameBits(a.y2, b.y2) && SameBits(a.b0, b.b0) && SameBits(a.b1, b.b1) &&
-         SameBits(a.b2, b.b2) && SameBits(a.a1, b.a1) && SameBits(a.a2, b.a2);
+  const KWeightingState &s = a.state, &t = b.state;
+  const KWeightingDesign &c = a.design, &d = b.design;
+  return SameBits(s.x1, t.x1) && SameBits(s.x2, t.x2) && SameBits(s.y1, t.y1) &&
+         SameBits(s.y2, t.y2) && SameBits(c.b0, d.b0) && SameBits(c.b1, d.b1) &&
+         SameBits(c.b2, d.b2) && SameBits(c.a1, d.a1) && SameBits(c.a2, d.a2);
 }
 
-void CopyStageState(const KWeightingStage& from, KWeightingStage& to) {
-  to.x1 = from.x1;
-  to.x2 = from.x2;
-  to.y1 = from.y1;
-  to.y2 = from.y2;
-}
+void CopyStageState(const KWeightingStage& from, KWeightingStage& to) { to.state = from.state; }
 
 inline bool IsWeighted(int type) { return type >= kMeterMomentary && type <= kMeterWeightedMean; }
 inline bool IsHalved(int type) { return type == kMeterMean || type == kMeterWeightedMean; }
@@ -199,6 +196,18 @@ inline constexpr int kLaneCount = static_cast<int>(sizeof(V) / sizeof(double));
 // add the side and delayed meters.
 constexpr int kMainLane = 0, kOutputLane = 1, kSideLane = 2, kDelayedLane = 3;
 
+// The lanes' values in lane order: main, output, side, delayed (the last two only with four).
+template <class V>
+[[gnu::always_inline]] inline void SetLanes(V& x, double main, double output, double side,
+                                            double delayed) {
+  if constexpr (kLaneCount<V> == 2) {
+    x = V{main, output};
+    (void)side, (void)delayed;
+  } else {
+    x = V{main, output, side, delayed};
+  }
+}
+
 // A second-order section per lane: a band section (Biquad::Process of a high- or low-pass type)
 // or a K-weighting stage, each with its own offset.
 template <class V>
@@ -210,15 +219,12 @@ struct SectionLanes {
     SetState(i, s.x1, s.x2, s.y1, s.y2);
   }
   void SetLane(int i, const KWeightingStage& s) {
-    SetCoefficients(i, s.b0, s.b1, s.b2, s.a1, s.a2);
-    SetState(i, s.x1, s.x2, s.y1, s.y2);
+    SetCoefficients(i, s.design.b0, s.design.b1, s.design.b2, s.design.a1, s.design.a2);
+    SetState(i, s.state.x1, s.state.x2, s.state.y1, s.state.y2);
   }
-  template <class Section>
-  void GetState(int i, Section& s) const {
-    s.x1 = x1[i];
-    s.x2 = x2[i];
-    s.y1 = y1[i];
-    s.y2 = y2[i];
+  void GetState(int i, Biquad& s) const { GetState(i, s.x1, s.x2, s.y1, s.y2); }
+  void GetState(int i, KWeightingStage& s) const {
+    GetState(i, s.state.x1, s.state.x2, s.state.y1, s.state.y2);
   }
 
   // The section's difference equation in every lane, summed left to right as the scalar one.
@@ -244,6 +250,12 @@ struct SectionLanes {
     x2[i] = px2;
     y1[i] = py1;
     y2[i] = py2;
+  }
+  void GetState(int i, double& px1, double& px2, double& py1, double& py2) const {
+    px1 = x1[i];
+    px2 = x2[i];
+    py1 = y1[i];
+    py2 = y2[i];
   }
 };
 
@@ -670,23 +682,14 @@ inline void RideLoop<kMode, kFiltered>::DetectInLanesOf(const LaneSpan& span) {
     const double sideSample = sideConnected ? FiniteOrZero(sideIn[k]) : e;
     eChunk[k] = e;
     V x;
-    x[kMainLane] = e;
-    x[kOutputLane] = meteredIn[k];
-    if constexpr (kLanes == 4) {
-      x[kSideLane] = sideSample;
-      x[kDelayedLane] = 0.0;
-    }
+    SetLanes(x, e, meteredIn[k], sideSample, 0.0);
     if constexpr (kFiltered) {
       bank.bandHigh.Process(x, kBiquadOffset);
       bank.bandLow.Process(x, kBiquadOffset);
     }
     const double mainSignal = x[kMainLane];
     const double detectorSignal = kMode == kModeInternal ? mainSignal : x[kSide];
-    x[kOutputLane] = x[kOutputLane] * gainVolumeIn[k];
-    if constexpr (kLanes == 4) {
-      x[kSideLane] = detectorSignal;
-      x[kDelayedLane] = delayedIn[k];
-    }
+    SetLanes(x, mainSignal, x[kOutputLane] * gainVolumeIn[k], detectorSignal, delayedIn[k]);
     V power;
     bank.Meter(x, power);
     const double mainMsNow = bank.ms[kMainLane];

@@ -161,8 +161,8 @@ TEST(KWeighting, MatchesTheStandardAt48kHz) {
   LoudnessMeter meter{};
   meter.Init(0.4, 48000.0, kMeterMomentary);
   for (int ch = 0; ch < 2; ++ch) {
-    const KWeightingStage& shelf = meter.stages[2 * ch];
-    const KWeightingStage& rlb = meter.stages[2 * ch + 1];
+    const KWeightingDesign& shelf = meter.stages[2 * ch].design;
+    const KWeightingDesign& rlb = meter.stages[2 * ch + 1].design;
     EXPECT_NEAR(shelf.b0, 1.53512485958697, 1e-12);
     EXPECT_NEAR(shelf.b1, -2.69169618940638, 1e-12);
     EXPECT_NEAR(shelf.b2, 1.19839281085285, 1e-12);
@@ -180,10 +180,10 @@ TEST(KWeighting, MatchesTheStandardAt48kHz) {
   // Designed again for 44.1 kHz, not copied.
   LoudnessMeter other{};
   other.Init(0.4, 44100.0, kMeterMomentary);
-  EXPECT_GT(std::fabs(other.stages[0].b0 - meter.stages[0].b0), 1e-3);
-  EXPECT_GT(std::fabs(other.stages[0].a1 - meter.stages[0].a1), 1e-3);
-  EXPECT_GT(std::fabs(other.stages[1].a1 - meter.stages[1].a1), 1e-4);
-  EXPECT_EQ(other.stages[3].fs, 44100.0);
+  EXPECT_GT(std::fabs(other.stages[0].design.b0 - meter.stages[0].design.b0), 1e-3);
+  EXPECT_GT(std::fabs(other.stages[0].design.a1 - meter.stages[0].design.a1), 1e-3);
+  EXPECT_GT(std::fabs(other.stages[1].design.a1 - meter.stages[1].design.a1), 1e-4);
+  EXPECT_EQ(other.stages[3].design.fs, 44100.0);
 }
 
 TEST(LoudnessMeter, SteadyLevels) {
@@ -264,7 +264,7 @@ TEST(LoudnessMeter, IntegrationTime) {
     EXPECT_NEAR(msAtT / meter.ms, 0.9, 0.01) << c.type;
     meter.ClearState();
     EXPECT_EQ(meter.ms, 0.0);
-    EXPECT_EQ(meter.stages[1].y1, 0.0);
+    EXPECT_EQ(meter.stages[1].state.y1, 0.0);
     EXPECT_EQ(meter.type, c.type);
   }
 }

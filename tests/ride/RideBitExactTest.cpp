@@ -36,10 +36,12 @@ double RefBiquad(Biquad& s, double x) {
   return y;
 }
 
-double RefStage(KWeightingStage& s, double x) {
+double RefStage(KWeightingStage& stage, double x) {
+  const KWeightingDesign& d = stage.design;
+  KWeightingState& s = stage.state;
   const double in = x + 1e-25;
   const double y =
-      (s.b0 * in + s.b1 * s.x1 + s.b2 * s.x2 - s.a1 * s.y1 - s.a2 * s.y2) / s.a0n + 1e-25;
+      (d.b0 * in + d.b1 * s.x1 + d.b2 * s.x2 - d.a1 * s.y1 - d.a2 * s.y2) / d.a0n + 1e-25;
   s.x2 = s.x1;
   s.x1 = in;
   s.y2 = s.y1;
@@ -138,13 +140,15 @@ struct Reference {
     }
     for (LoudnessMeter* m : {&mainMeter, &sideMeter, &outputMeter, &delayedMeter, &noiseMeter}) {
       bool finite = std::isfinite(m->ms);
-      for (const KWeightingStage& k : m->stages) {
+      for (const KWeightingStage& stage : m->stages) {
+        const KWeightingState& k = stage.state;
         finite = finite && std::isfinite(k.x1) && std::isfinite(k.x2) && std::isfinite(k.y1) &&
                  std::isfinite(k.y2);
       }
       if (!finite) {
         m->ms = 0.0;
-        for (KWeightingStage& k : m->stages) {
+        for (KWeightingStage& stage : m->stages) {
+          KWeightingState& k = stage.state;
           k.x1 = k.x2 = k.y1 = k.y2 = 0.0;
         }
       }
@@ -357,8 +361,8 @@ void ExpectSameState(const RideProcessor& r, const Reference& ref, const std::st
     const LoudnessMeter& b = *meters[m].second;
     ASSERT_TRUE(SameBits(a.ms, b.ms)) << where << ": meter " << m;
     for (int k = 0; k < 4; ++k) {
-      const KWeightingStage& x = a.stages[k];
-      const KWeightingStage& y = b.stages[k];
+      const KWeightingState& x = a.stages[k].state;
+      const KWeightingState& y = b.stages[k].state;
       ASSERT_TRUE(SameBits(x.x1, y.x1) && SameBits(x.x2, y.x2) && SameBits(x.y1, y.y1) &&
                   SameBits(x.y2, y.y2))
           << where << ": meter " << m << " stage " << k;
@@ -419,10 +423,10 @@ void Apply(History h, RideProcessor& r) {
       r.mFilters[1].y1 *= 1.5;
       r.mFilters[5].x1 += 1e-9;
       r.mFilters[9].y2 -= 1e-9;
-      r.mMainMeter.stages[2].y1 += 1e-7;
-      r.mOutputMeter.stages[3].x1 += 1e-7;
-      r.mDelayedMeter.stages[0].y2 += 1e-7;
-      r.mNoiseMeter.stages[1].y1 += 1e-9;
+      r.mMainMeter.stages[2].state.y1 += 1e-7;
+      r.mOutputMeter.stages[3].state.x1 += 1e-7;
+      r.mDelayedMeter.stages[0].state.y2 += 1e-7;
+      r.mNoiseMeter.stages[1].state.y1 += 1e-9;
       if (r.mDelays[1].length > 0) r.mDelays[1].buffer[r.mDelays[1].position] += 1e-3;
       if (r.mDelays[3].length > 0) r.mDelays[3].buffer[0] -= 1e-3;
       break;

@@ -450,7 +450,7 @@ TEST(RideLoop, BandCornersNearNyquistAndNonFiniteStatesRecover) {
         for (LoudnessMeter* meter : {&ride.mMainMeter, &ride.mSideMeter, &ride.mNoiseMeter,
                                      &ride.mOutputMeter, &ride.mDelayedMeter}) {
           meter->ms = std::nan("");
-          meter->stages[3].x2 = std::nan("");
+          meter->stages[3].state.x2 = std::nan("");
         }
       }
 
