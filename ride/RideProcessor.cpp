@@ -193,8 +193,8 @@ template <class V>
 inline constexpr int kLaneCount = static_cast<int>(sizeof(V) / sizeof(double));
 
 // The meter each lane of the detector pass runs: two lanes hold the main and output meters, four
-// add the side and delayed meters.
-constexpr int kMainLane = 0, kOutputLane = 1, kSideLane = 2, kDelayedLane = 3;
+// add the side and the delayed meter (lane 3).
+constexpr int kMainLane = 0, kOutputLane = 1, kSideLane = 2;
 
 // The lanes' values in lane order: main, output, side, delayed (the last two only with four).
 template <class V>
