@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "RideFormulas.h"
+#include "SecondOrderStep.h"
 
 /** Section types; a zero-filled section has type 0 and behaves like a designed one. */
 enum BiquadType {
@@ -53,13 +54,10 @@ struct Biquad {
   }
 
  private:
-  // The difference equation on an input that already carries its offset; summed left to right.
+  // The difference equation on an input that already carries its offset.
   double Step(double in) {
-    const double y = b0n * in + b1n * x1 + b2n * x2 - a1n * y1 - a2n * y2 + kBiquadOffset;
-    x2 = x1;
-    x1 = in;
-    y2 = y1;
-    y1 = y;
+    double y;
+    SecondOrderStep(b0n, b1n, b2n, a1n, a2n, x1, x2, y1, y2, in, kBiquadOffset, y);
     return y;
   }
 

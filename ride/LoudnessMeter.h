@@ -4,6 +4,7 @@
 
 #include "DbConversion.h"
 #include "RideFormulas.h"
+#include "SecondOrderStep.h"
 
 /** Meter types. Any other value behaves like kMeterSum. */
 enum LoudnessMeterType {
@@ -56,15 +57,11 @@ struct KWeightingStage {
   [[gnu::always_inline]] double Process(double x) {
     const KWeightingDesign& d = design;
     KWeightingState& s = state;
-    const double in = x + kKWeightingOffset;
     // The sum is divided by a0n, which every design sets to exactly 1.0; x / 1.0 is x bit for bit,
     // so the division is left out.
-    const double y =
-        d.b0 * in + d.b1 * s.x1 + d.b2 * s.x2 - d.a1 * s.y1 - d.a2 * s.y2 + kKWeightingOffset;
-    s.x2 = s.x1;
-    s.x1 = in;
-    s.y2 = s.y1;
-    s.y1 = y;
+    double y;
+    SecondOrderStep(d.b0, d.b1, d.b2, d.a1, d.a2, s.x1, s.x2, s.y1, s.y2, x + kKWeightingOffset,
+                    kKWeightingOffset, y);
     return y;
   }
 

@@ -124,10 +124,8 @@ MeterWork WorkOf(const LoudnessMeter& m, bool inputsAlike) {
   return {IsWeighted(m.type), IsHalved(m.type), inputsAlike && ChannelsAlike(m)};
 }
 
-// A meter's state as the loop holds it: plain members of a local that is never addressed, so the
-// compiler keeps them in registers or plain stack slots instead of reloading them after every
-// output store or library call. The arithmetic is LoudnessMeter::Process's, split in two so that
-// another meter may take over a computed power.
+// A meter as the loop holds it for a block, apart from the processor. The arithmetic is
+// LoudnessMeter::Process's, split in two so that another meter may take over a computed power.
 struct LoopMeter {
   KWeightingStage l0, l1, r0, r1;
   double ms, coef, offset;
@@ -177,8 +175,7 @@ struct LoopMeter {
   [[gnu::always_inline]] double LevelDb() const { return LinearToDb(std::sqrt(ms) * offset); }
 };
 
-// ---- Meters in lanes
-// -----------------------------------------------------------------------------
+// ---- Meters in lanes ---------------------------------------------------------------------------
 //
 // The fast detector pass runs several mono meters side by side, one per lane of a vector of
 // doubles. Lane by lane, +, - and * on these vectors are the IEEE operations of the scalar code,
@@ -227,14 +224,10 @@ struct SectionLanes {
     GetState(i, s.state.x1, s.state.x2, s.state.y1, s.state.y2);
   }
 
-  // The section's difference equation in every lane, summed left to right as the scalar one.
+  // The section's difference equation in every lane; x is replaced by the outputs.
   [[gnu::always_inline]] void Process(V& x, double offset) {
     const V in = x + offset;
-    x = b0 * in + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2 + offset;
-    x2 = x1;
-    x1 = in;
-    y2 = y1;
-    y1 = x;
+    SecondOrderStep(b0, b1, b2, a1, a2, x1, x2, y1, y2, in, offset, x);
   }
 
  private:
