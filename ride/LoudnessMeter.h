@@ -70,6 +70,13 @@ struct KWeightingStage {
   bool StateIsFinite() const { return state.IsFinite(); }
 };
 
+/** One sample of a meter's integration: the mean square moves toward the power p by the
+ *  per-sample coefficient. T is a double, or a vector of doubles with one meter per lane. */
+template <class T>
+[[gnu::always_inline]] inline void IntegrateMeanSquare(T& ms, const T& p, const T& coef) {
+  ms = (ms - p) * coef + p;
+}
+
 /**
  * A two-channel mean-square meter with optional K-weighting and exponential integration, a plain
  * value type: zero-fill it, Init it, then feed it one sample pair at a time.
@@ -107,7 +114,7 @@ struct LoudnessMeter {
     if (type == kMeterMean || type == kMeterWeightedMean) {
       p = p * 0.5;
     }
-    ms = (ms - p) * coef + p;
+    IntegrateMeanSquare(ms, p, coef);
   }
 
   /** The level in dB: LinearToDb(sqrt(ms) × offset). */

@@ -169,7 +169,7 @@ struct LoopMeter {
     if (w.halved) {
       p = p * 0.5;
     }
-    ms = (ms - p) * coef + p;
+    IntegrateMeanSquare(ms, p, coef);
   }
 
   [[gnu::always_inline]] double LevelDb() const { return LinearToDb(std::sqrt(ms) * offset); }
@@ -290,7 +290,7 @@ struct MeterBank {
     highPass.Process(x, kKWeightingOffset);
     const V square = x * x;
     power = square + square;
-    ms = (ms - power) * coef + power;
+    IntegrateMeanSquare(ms, power, coef);
   }
 };
 
@@ -688,7 +688,7 @@ inline void RideLoop<kMode, kFiltered>::DetectInLanesOf(const LaneSpan& span) {
     const double mainMsNow = bank.ms[kMainLane];
     const double sideMsNow = bank.ms[kSide];
     const double noisePower = noiseOnSide ? power[kSide] : power[kMainLane];
-    noiseMs = (noiseMs - noisePower) * noiseCoef + noisePower;
+    IntegrateMeanSquare(noiseMs, noisePower, noiseCoef);
     gateMs[k] = gateSource == 2 ? noiseMs : gateSource == 1 ? sideMsNow : mainMsNow;
     mainMs[k] = mainMsNow;
     if constexpr (kMode == kModeSideChain2) sideMs[k] = sideMsNow;
