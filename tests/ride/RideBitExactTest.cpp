@@ -68,6 +68,10 @@ TEST(RideBitExact, EqualsThePlainPerSampleArithmetic) {
        std::nextafter(-31.8, 0.0)},
       // Ranges that the programme's levels cross often, out of order, and around a low target.
       {.name = "range out of order", .mode = kModeSideChain1, .rangeMin = 6.0, .rangeMax = -3.0},
+      {.name = "range out of order, internal", .rangeMin = 3.0, .rangeMax = -5.0},
+      // The one mode whose wanted gain no single level bound tells: the limit itself decides.
+      {.name = "range out of order, side chain 2", .mode = kModeSideChain2, .rangeMin = 4.0,
+       .rangeMax = -2.0},
       {.name = "narrow range, low target", .targetLevel = -40.0, .rangeMin = -1.0,
        .rangeMax = 0.5},
       {.name = "noise gate, wide range", .noiseDetection = 1, .targetLevel = -10.0,

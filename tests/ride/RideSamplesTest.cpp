@@ -280,6 +280,32 @@ TEST(RideLoop, ModesAndSideChain) {
   }
 }
 
+// RangeMin above RangeMax: the limit raises to RangeMin first and then cuts to RangeMax, so an
+// open gate's gain is RangeMax whatever is wanted, in every mode.
+TEST(RideLoop, RangeMaxWinsOverAHigherRangeMin) {
+  struct Case {
+    int mode;
+    double mainDb, sideDb;  // wanted: target (-18) or side level, minus the main level
+  };
+  const Case cases[] = {
+      {kModeInternal, -30, -30},   {kModeInternal, -10, -10},   {kModeSideChain1, -30, -20},
+      {kModeSideChain2, -30, -20}, {kModeSideChain2, -20, -40},
+  };
+  for (const Case& c : cases) {
+    RideProcessor ride;
+    ride.mMode = c.mode;
+    ride.mRangeMin = 6.0;
+    ride.mRangeMax = -3.0;
+    RideAll(ride, Sine(SineAmplitudeForLevel(c.mainDb, kRate), 997.0, kRate, 3 * kSecond),
+            Sine(SineAmplitudeForLevel(c.sideDb, kRate), 997.0, kRate, 3 * kSecond));
+    const std::string label = "mode " + std::to_string(c.mode) + " main " +
+                              std::to_string(c.mainDb) + " side " + std::to_string(c.sideDb);
+    EXPECT_EQ(ride.mRideActive, 1) << label;
+    EXPECT_EQ(ride.mLastActiveGain, -3.0) << label;
+    EXPECT_NEAR(ride.mSmoothedGain, -3.0, 1e-4) << label;
+  }
+}
+
 // A programme with loud, quiet and silent passages, and a side chain of its own.
 std::vector<double> VaryingMain(int frames) {
   return Programme({{0.7, -30}, {1.0, -200}, {0.6, -12}, {2.0, -56}, {0.8, -24}}, 997.0, kRate,
