@@ -54,7 +54,8 @@ class RideProcessor {
    * is a side-chain mode, connectedInputs is 2 and connectedOutputs is 1 (otherwise the main input
    * stands in for it). `outputs`[0] may be the same buffer as `inputs`[0]. Non-finite input samples
    * are taken as 0.0, and a filter or meter whose state has become non-finite starts the block
-   * cleared. Allocates nothing, takes no lock.
+   * cleared. Allocates nothing, takes no lock. The results equal, bit for bit, those of the plain
+   * per-sample arithmetic in RideReference (RideReference.h).
    * [audio thread, plug-in mutex held]
    */
   void RideSamples(double** inputs, double** outputs, int frames, int connectedInputs,

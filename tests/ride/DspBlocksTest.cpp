@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <string>
 #include <vector>
 
 #include "Biquad.h"
@@ -93,6 +94,33 @@ TEST(Biquad, DesignsTheButterworthSections) {
   EXPECT_NEAR(SineGainDb(hp, 5000.0, 44100.0), 0.0, 0.01);
   EXPECT_NEAR(SineGainDb(lp, 100.0, 44100.0), 0.0, 0.01);
   EXPECT_LT(SineGainDb(hp, 30.0, 44100.0), -39.0);  // 12 dB per octave, over 3.3 octaves
+}
+
+// A corner at or above 0.49 × the rate is designed there: the section is the one designed at that
+// limit, bit for bit, and that one's -3.01 dB point is the limit itself. A corner just below is
+// designed as asked.
+TEST(Biquad, CornersAtOrAboveTheLimitAreDesignedAtIt) {
+  for (const double rate : {8000.0, 22050.0, 44100.0, 96000.0}) {
+    const double limit = 0.49 * rate;
+    for (const bool highPass : {false, true}) {
+      const auto design = [&](double corner) {
+        Biquad s{};
+        highPass ? s.SetHighPass(corner, rate) : s.SetLowPass(corner, rate);
+        return s;
+      };
+      const auto coefficients = [](const Biquad& s) {
+        return std::vector<double>{s.b0n, s.b1n, s.b2n, s.a1n, s.a2n};
+      };
+      const Biquad atLimit = design(limit);
+      const std::string label = std::to_string(rate) + (highPass ? " high-pass" : " low-pass");
+      for (const double corner :
+           {std::nextafter(limit, rate), 0.495 * rate, 0.5 * rate, 0.75 * rate, 10 * rate}) {
+        EXPECT_EQ(coefficients(design(corner)), coefficients(atLimit)) << label << " " << corner;
+      }
+      EXPECT_NE(coefficients(design(0.485 * rate)), coefficients(atLimit)) << label;
+      EXPECT_NEAR(SineGainDb(atLimit, limit, rate), -3.0103, 0.01) << label;
+    }
+  }
 }
 
 TEST(Biquad, ConstantInputSettles) {
