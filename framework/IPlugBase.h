@@ -396,6 +396,10 @@ class IPlugBase {
   WDL_TypedBuf<double*> mOutputSamplePtrs{64};
   WDL_PtrList<InputChannel> mInputs;
   WDL_PtrList<OutputChannel> mOutputs;
+  /** A block of audio went by bypassed since the block hook last ran, so whatever the hook keeps
+   *  of the signal has missed it. Set by `RenderBypassed`, cleared once `HandleAudioBlock` has
+   *  returned. [audio thread, plug-in mutex held] */
+  bool mBypassedSinceLastBlock = false;
 
  private:
   void CreateChannels(const char* channelIOText);

@@ -209,10 +209,12 @@ void IPlugBase::RenderProcessed(int frames) {
     mLatencyDelay->Run(mInputSamplePtrs.Get(), nullptr, frames);
   }
   HandleAudioBlock(mInputSamplePtrs.Get(), mOutputSamplePtrs.Get(), frames);
+  mBypassedSinceLastBlock = false;
 }
 
 void IPlugBase::RenderBypassed(int frames) {
   frames = std::clamp(frames, 0, mMaxBlockSize);
+  if (frames > 0) mBypassedSinceLastBlock = true;
   // A delay that could not be sized is empty: the bypass then copies straight through.
   if (mLatencySamples != 0 && mLatencyDelay && mLatencyDelay->mBuffer.GetSize() > 0) {
     mLatencyDelay->Run(mInputSamplePtrs.Get(), mOutputSamplePtrs.Get(), frames);

@@ -38,7 +38,7 @@ Malvoren::Malvoren()
   mDspBlockSize = mMaxBlockSize;
   mScopeSamples = std::max(1, static_cast<int>(0.1 * mDspSampleRate));
   mAutomationSamples = std::max(1, static_cast<int>(0.01 * mDspSampleRate));
-  mWantedLatency = static_cast<int>(mPreDelay * 0.001 * mRateHz);
+  mWantedLatency = LookAheadSamples(mPreDelay, mRateHz);
   ReserveLatencyDelay();
 
   IGraphics* graphics = MakeEditor();
@@ -62,7 +62,7 @@ Malvoren::~Malvoren() {
 
 void Malvoren::ReserveLatencyDelay() {
   if (!mLatencyDelay) return;
-  const int longest = static_cast<int>(mMaxPreDelay * 0.001 * LatencyRate());
+  const int longest = LookAheadSamples(mMaxPreDelay, LatencyRate());
   // The ring's storage keeps its capacity when it shrinks again, so the hand-over of any
   // latency up to the longest pre-delay (on the audio thread) only clears it.
   mLatencyDelay->Reset(longest);

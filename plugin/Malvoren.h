@@ -100,8 +100,8 @@ class Malvoren : public IPlugRTAS, public RideProcessor {
    * -24 .. 24 dB) as CurrentGain. At most one report per call. [main thread, no lock]
    */
   void OnGuiTimer() override;
-  /** In WaveLab, with Sync on, an activation restarts the ride and the scope. [takes the plug-in
-   * mutex] */
+  /** In WaveLab, with Sync on, an activation restarts the ride and the scope. Any activation
+   * change clears the look-ahead before the ride runs again. [takes the plug-in mutex] */
   void OnActivationChange(bool active) override;
 
   // ---- DSP maintenance ----
@@ -109,7 +109,8 @@ class Malvoren : public IPlugRTAS, public RideProcessor {
   /**
    * Designs the filters, sizes the delay lines (3000 ms at the DSP rate, reallocated only when
    * that capacity changes) and restarts the meters, smoothing, scope and automation counters
-   * for `mDspSampleRate`. Allocates. [main thread; takes the plug-in mutex]
+   * for `mDspSampleRate`; the lines are cleared before the ride next runs. Allocates. [main
+   * thread; takes the plug-in mutex]
    */
   void RebuildDsp();
   /** Restarts the smoothed gain and the four detector and output meters (not the noise meter).
@@ -144,6 +145,10 @@ class Malvoren : public IPlugRTAS, public RideProcessor {
   double mAutomationInterval = 10.0;  // ms between automation ticks
   /** The ride ran in the last block. [audio thread] */
   bool mTransportRunning = false;
+  /** The ride has rested (a stopped transport, a bypassed block, a rebuild, an activation
+   *  change) since it last ran: the look-ahead lines still hold audio and ride from before, and
+   *  the next block that rides clears them first. [plug-in mutex held] */
+  bool mLookAheadStale = false;
   /** Raised by the audio block every 10 ms of ridden audio, cleared by `OnGuiTimer`. */
   std::atomic<bool> mAutomationTick{false};
   /** Factory presets made by the constructor. */

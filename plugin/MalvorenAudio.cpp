@@ -1,23 +1,7 @@
-#include <algorithm>
 #include <cstring>
 
 #include "Malvoren.h"
 #include "TransportInfo.h"
-
-namespace {
-
-/**
- * Fills what a delay line will read next with value: its first `length` samples and, after a
- * shrink, the one sample at its position that is read once before the ring wraps. Allocates
- * nothing.
- */
-void FillDelayLine(DelayLine& line, double value) {
-  if (!line.buffer || line.length == 0) return;
-  const int readable = std::min(line.capacity, std::max(line.length, line.position + 1));
-  std::fill_n(line.buffer.get(), readable, value);
-}
-
-}  // namespace
 
 void CopyInputsToOutputs(double** inputs, double** outputs, int frames, int channels,
                          int outputOffset) {
@@ -40,6 +24,8 @@ void Malvoren::HandleAudioBlock(double** inputs, double** outputs, int frames) {
   int connectedOutputs = 0;
   for (int i = 0; i < NOutChannels(); ++i) connectedOutputs += IsOutputConnected(i) ? 1 : 0;
 
+  if (mBypassedSinceLastBlock) mLookAheadStale = true;
+
   bool ride = true;
   if (mSync != 0) {
     TransportInfo transport;  // the host leaves it as preset when it gives no transport
@@ -48,15 +34,11 @@ void Malvoren::HandleAudioBlock(double** inputs, double** outputs, int frames) {
       // No transport information: ride as without Sync.
     } else if (transport.mIsPlaying) {
       if (!mTransportRunning) {
-        // A transport start: the ride restarts, and the look-ahead lines forget the audio of
-        // the previous play position, which would otherwise be heard first. The gain and gate
-        // lines forget the old ride too: for one look-ahead they publish the cleared ride
-        // (0 dB, gate closed) instead of replaying it to the scope and the host's automation.
+        // A transport start: the ride restarts, and so does its look-ahead, even for the first
+        // start after construction.
         ClearRideState();
         ClearScopeHistory();
-        for (int line = 0; line < 4; ++line) FillDelayLine(mDelays[line], 0.0);
-        FillDelayLine(mDelays[4], 1.0);
-        FillDelayLine(mDelays[5], 0.0);
+        mLookAheadStale = true;
       }
     } else {
       ride = false;
@@ -64,12 +46,20 @@ void Malvoren::HandleAudioBlock(double** inputs, double** outputs, int frames) {
   }
 
   if (ride) {
+    if (mLookAheadStale) {
+      // What the lines hold is from before the rest: the audio of another play position (or of
+      // none the host plays now) and the ride of then. They give silence, 0 dB and a closed gate
+      // for one look-ahead instead, to the output, the scope and the host's automation alike.
+      ClearDelayLines();
+      mLookAheadStale = false;
+    }
     mTransportRunning = true;
     RideSamples(inputs, outputs, frames, connectedInputs, connectedOutputs);
   } else {
     // The transport stands: the input passes unprocessed (no delay, gain or volume), and the
     // meters, the published values and both counters rest.
     mTransportRunning = false;
+    mLookAheadStale = true;
     CopyInputsToOutputs(inputs, outputs, frames, connectedOutputs, 0);
   }
 

@@ -42,8 +42,11 @@ void Malvoren::RebuildDsp() {
   mScopeCounter = 0;
   mAutomationSamples = std::max(1, static_cast<int>(mAutomationInterval * 0.001 * rate));
   mAutomationCounter = 0;
-  mWantedLatency = static_cast<int>(0.001 * mPreDelay * rate);
+  mWantedLatency = LookAheadSamples(mPreDelay, rate);
   ReserveLatencyDelay();
+  // The host rebuilds when it initialises the effect, not while it plays through it; at an
+  // unchanged rate the lines keep what they held before.
+  mLookAheadStale = true;
 }
 
 void Malvoren::ClearRideState() {
@@ -56,6 +59,8 @@ void Malvoren::ClearRideState() {
 
 void Malvoren::OnActivationChange(bool active) {
   WDL_MutexLock lock(&mPlugMutex);
+  // The host stops or starts passing audio: what the look-ahead holds is from before.
+  mLookAheadStale = true;
   if (GetHostId() == kHostIdWaveLab && active && mSync == 1) {
     ClearRideState();
     ClearScopeHistory();

@@ -168,6 +168,6 @@ void Malvoren::ApplyParamChange(int index) {
       break;
   }
 
-  mWantedLatency = static_cast<int>(mPreDelay * 0.001 * LatencyRate());
+  mWantedLatency = LookAheadSamples(mPreDelay, LatencyRate());
   ReportLatencyNow(mWantedLatency);
 }

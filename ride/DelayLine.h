@@ -7,11 +7,21 @@
 #include <emmintrin.h>
 
 /**
+ * The length in whole samples of a delay of ms milliseconds at rate Hz, truncated toward zero:
+ * the look-ahead lines' length for a pre-delay, and so the latency that pre-delay brings. Always
+ * ms / 1000 × rate: 0.001 × ms × rate lands on the next whole sample for many values (9 ms at
+ * 48 kHz gives 432 instead of 431), and a latency one sample off the delay misaligns the track.
+ */
+inline int LookAheadSamples(double ms, double rate) { return static_cast<int>(ms / 1000 * rate); }
+
+/**
  * A ring delay of whole samples that owns its buffer (move-only).
  *
  * A default line (no buffer, all counts 0) passes its input through. Only Allocate allocates;
- * SetLength and Process never do, so the audio thread may call them. Not thread-safe.
+ * SetLength, Fill and Process never do, so the audio thread may call them. Not thread-safe.
  * Invariants: 0 ≤ length ≤ capacity and, once a sample has been processed, position < capacity.
+ * The next `length` reads take every place 0 .. length - 1 once, each before it is written;
+ * after a shrink below the position, the place at the position is read once before them.
  */
 struct DelayLine {
   std::unique_ptr<double[]> buffer;  // capacity samples
@@ -23,9 +33,24 @@ struct DelayLine {
    *  std::bad_alloc. [never on the audio thread] */
   void Allocate(int n);
 
-  /** Changes the delay within the capacity; the contents and position stay, so a position past
-   *  the new length is read once and then wraps to 0. */
-  void SetLength(int n);
+  /**
+   * Changes the delay to n samples, kept within 0 .. capacity. A shrink keeps the contents and
+   * the position, so a position past the new length is read once and then wraps to 0. A grow
+   * sets every place at or past the old length that the line reads before it writes it to fill:
+   * nothing given to the line since it became that short reached them.
+   */
+  void SetLength(int n, double fill);
+
+  /** Sets every place the line reads before it writes it to value, as if value had been pushed
+   *  for a whole length; the position stays. */
+  void Fill(double value) { FillReadsFrom(0, value); }
+
+  int Capacity() const { return capacity; }
+  int Length() const { return length; }
+  int Position() const { return position; }
+  /** The ring's storage, Capacity() samples (null before Allocate), to look at: whether it was
+   *  kept or allocated again, and what it holds. */
+  const double* Storage() const { return buffer.get(); }
 
   /** Pushes x and returns the sample pushed `length` calls ago. */
   double Process(double x) {
@@ -63,6 +88,9 @@ struct DelayLine {
   }
 
  private:
+  // The places from index first on that the line reads before it writes them.
+  void FillReadsFrom(int first, double value);
+
   // std::swap_ranges two samples at a time: the ring and the block never overlap.
   static void SwapRun(double* ring, double* io, int n) {
     int i = 0;

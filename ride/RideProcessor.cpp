@@ -1038,19 +1038,29 @@ void RideProcessor::DesignLowPassSections() {
   for (int i : {2, 3, 6, 7, 10, 11}) mFilters[i].SetLowPass(mHighCut, mDspSampleRate);
 }
 
+namespace {
+
+// What each of the six lines holds when it has heard nothing: silence on lines 0 to 3, unity
+// (linear) gain on the gain line, the closed gate on the gate line.
+constexpr std::array<double, 6> kRestingDelayValues{0.0, 0.0, 0.0, 0.0, 1.0, 0.0};
+
+}  // namespace
+
 void RideProcessor::SizeDelayLines() {
-  const int capacity = static_cast<int>(mMaxPreDelay / 1000 * mDspSampleRate);
+  const int capacity = LookAheadSamples(mMaxPreDelay, mDspSampleRate);
   for (DelayLine& line : mDelays) {
-    if (line.capacity != capacity) line.Allocate(capacity);
+    if (line.Capacity() != capacity) line.Allocate(capacity);
   }
   SetDelayLengths();
 }
 
 void RideProcessor::SetDelayLengths() {
-  // PreDelay / 1000 × rate, unlike the latency's 0.001 × PreDelay × rate: the two may differ by
-  // a sample, and each is kept as it is.
-  const int length = static_cast<int>(mPreDelay / 1000 * mDspSampleRate);
-  for (DelayLine& line : mDelays) line.SetLength(length);
+  const int length = LookAheadSamples(mPreDelay, mDspSampleRate);
+  for (size_t i = 0; i < mDelays.size(); ++i) mDelays[i].SetLength(length, kRestingDelayValues[i]);
+}
+
+void RideProcessor::ClearDelayLines() {
+  for (size_t i = 0; i < mDelays.size(); ++i) mDelays[i].Fill(kRestingDelayValues[i]);
 }
 
 void RideProcessor::RideSamples(double** inputs, double** outputs, int frames, int connectedInputs,

@@ -77,9 +77,15 @@ class RideProcessor {
   /** Makes every delay line hold `mMaxPreDelay` at `mDspSampleRate` (a line is allocated again
    *  only when that capacity differs from its own), then `SetDelayLengths`. Allocates. */
   void SizeDelayLines();
-  /** The look-ahead `mPreDelay` on all six lines: int(`mPreDelay` / 1000 × `mDspSampleRate`)
-   *  samples. Allocates nothing. */
+  /** The look-ahead `mPreDelay` on all six lines: `LookAheadSamples`(`mPreDelay`,
+   *  `mDspSampleRate`) samples. A line that grows reads its resting value (`ClearDelayLines`)
+   *  where it holds nothing of the programme since it was shorter. Allocates nothing. */
   void SetDelayLengths();
+  /** Every line as if it had heard nothing for its whole length: silence on the audio and
+   *  detector lines, unity gain on the gain line, a closed gate on the gate line. For a ride
+   *  that runs again after resting, so no audio or ride from before the rest comes out of the
+   *  look-ahead. Allocates nothing. */
+  void ClearDelayLines();
 
   // Parameter mirrors, written by the plug-in's parameter-change handler; dB, Hz and ms as named.
   int mAB = 0;                                   // non-zero: unity gain instead of the ride gain

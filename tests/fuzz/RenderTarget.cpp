@@ -84,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (bypassed) break;  // a bypassed block hands no latency over
         int32_t latency = -1;
         process.GetLatencySamples(&latency);
-        FUZZ_CHECK(latency == static_cast<int>(plug.GetParam(kPreDelay)->mCurrent * 0.001 *
+        FUZZ_CHECK(latency == LookAheadSamples(plug.GetParam(kPreDelay)->mCurrent,
                                                process.GetSampleRate()),
                    "latency %d", latency);
         break;

@@ -1,4 +1,7 @@
 // The audio block: latency hand-over, transport sync and the pacing of scope points and ticks.
+#include <algorithm>
+#include <string>
+
 #include "ILoudnessScope.h"
 #include "MalvorenHost.h"
 
@@ -130,6 +133,148 @@ TEST_F(MalvorenAudioTest, TransportStartPublishesTheClearedRideThroughTheLookAhe
   for (int i = 0; i < scope->mCount.load(); ++i) {
     EXPECT_EQ(scope->mGainHistory[i].load(), 0.0) << "point " << i;
     EXPECT_EQ(scope->mRideHistory[i].load(), 0.0) << "point " << i;
+  }
+}
+
+// One step of what an instance goes through before its look-ahead is listened to.
+struct Step {
+  enum Kind { kPreDelayMs, kToneSeconds, kSync, kPlaying, kBypass, kRebuild, kReactivate };
+  Kind kind;
+  double value = 0.0;
+};
+
+// A tone at peak 0.5 goes into the look-ahead, then the line grows back over where it was, or
+// the ride rests and runs again. What follows is silence, and silence is what comes out: the
+// lines give nothing of the programme from before, and for the first look-ahead they publish a
+// resting ride (0 dB, gate closed) to the scope and the host's automation.
+TEST_F(MalvorenAudioTest, LookAheadGivesNothingFromBeforeAGrowOrARest) {
+  using S = Step;
+  const struct {
+    const char* name;
+    std::vector<Step> steps;
+  } cases[] = {
+      {"PreDelay 100 to 0 to 100 ms",
+       {{S::kPreDelayMs, 100},
+        {S::kToneSeconds, 1},
+        {S::kPreDelayMs, 0},
+        {S::kToneSeconds, 0},
+        {S::kPreDelayMs, 100}}},
+      {"PreDelay 1000 to 100 to 1000 ms",
+       {{S::kPreDelayMs, 1000},
+        {S::kToneSeconds, 1},
+        {S::kPreDelayMs, 100},
+        {S::kToneSeconds, 0},
+        {S::kPreDelayMs, 1000}}},
+      {"Sync on, the transport stops, Sync off",
+       {{S::kSync, 1},
+        {S::kPlaying, 1},
+        {S::kPreDelayMs, 100},
+        {S::kToneSeconds, 1},
+        {S::kPlaying, 0},
+        {S::kToneSeconds, 0.1},
+        {S::kSync, 0}}},
+      {"Sync on, the transport stops and starts",
+       {{S::kSync, 1},
+        {S::kPlaying, 1},
+        {S::kPreDelayMs, 100},
+        {S::kToneSeconds, 1},
+        {S::kPlaying, 0},
+        {S::kToneSeconds, 0.1},
+        {S::kPlaying, 1}}},
+      {"bypassed and back",
+       {{S::kPreDelayMs, 100},
+        {S::kToneSeconds, 1},
+        {S::kBypass, 1},
+        {S::kToneSeconds, 0.1},
+        {S::kBypass, 0}}},
+      {"a rebuild at the same rate", {{S::kPreDelayMs, 100}, {S::kToneSeconds, 1}, {S::kRebuild}}},
+      {"deactivated and activated",
+       {{S::kPreDelayMs, 100}, {S::kToneSeconds, 1}, {S::kReactivate}}},
+  };
+  for (const auto& c : cases) {
+    MalvorenHost host;
+    host.Initialize(44100);
+    Malvoren& plug = *host.plug;
+    // The silence that follows a tone step, so a step of 0 s is half a second of silence.
+    auto render = [&](double seconds) {
+      if (seconds > 0) host.Render(Tone(static_cast<int>(seconds * 44100), 0.5), 512);
+      host.Render(std::vector<float>(22050, 0.0f), 512);
+    };
+    for (const Step& step : c.steps) {
+      switch (step.kind) {
+        case S::kPreDelayMs:
+          host.SetExactly(kPreDelay, step.value);
+          break;
+        case S::kToneSeconds:
+          render(step.value);
+          break;
+        case S::kSync:
+          host.HostSet(kSync, step.value);
+          break;
+        case S::kPlaying:
+          host.SetTransport(step.value != 0);
+          break;
+        case S::kBypass:
+          host.SetBypass(step.value != 0);
+          break;
+        case S::kRebuild:
+          plug.SetMaxBlockSize(256);
+          plug.PrepareForAudio();
+          break;
+        case S::kReactivate:
+          plug.OnActivationChange(false);
+          plug.OnActivationChange(true);
+          break;
+      }
+    }
+    ASSERT_GT(plug.mDelays[1].Length(), 4096) << c.name;
+
+    // Eight blocks lie inside the look-ahead.
+    for (int block = 0; block < 8; ++block) {
+      const std::vector<float> out =
+          host.RenderBlock(std::vector<float>(512, 0.0f).data(), nullptr, 512);
+      EXPECT_EQ(out, std::vector<float>(512, 0.0f)) << c.name << ", block " << block;
+      EXPECT_EQ(plug.mCurrentGain.load(), 0.0) << c.name << ", block " << block;
+      EXPECT_EQ(plug.mRideActive, 0) << c.name << ", block " << block;
+    }
+  }
+}
+
+// The latency the host is told is the delay it hears: an impulse comes out exactly that many
+// samples late, whether the PreDelay is set at the rate or the rate changes under it. The first
+// two are values where 0.001 × PreDelay × rate lands a sample further.
+TEST_F(MalvorenAudioTest, ReportedLatencyIsTheLagOfTheRiddenOutput) {
+  const struct {
+    double preDelayMs;
+    int rate;
+    int samples;
+  } cases[] = {
+      {9.0, 48000, 431},       {350.0, 44100, 15434}, {100.0, 44100, 4410},
+      {3000.0, 48000, 144000}, {0.0, 44100, 0},
+  };
+  for (const auto& c : cases) {
+    for (bool rebuilt : {false, true}) {
+      const std::string where = std::to_string(c.preDelayMs) + " ms at " + std::to_string(c.rate) +
+                                (rebuilt ? " Hz, rebuilt" : " Hz");
+      MalvorenHost host;
+      host.Initialize(rebuilt ? 32000 : c.rate);
+      host.SetExactly(kPreDelay, c.preDelayMs);
+      if (rebuilt) {
+        host.plug->StoreSampleRate(c.rate);
+        host.plug->PrepareForAudio();
+      }
+      EXPECT_EQ(LookAheadSamples(c.preDelayMs, c.rate), c.samples) << where;
+
+      std::vector<float> impulse(static_cast<size_t>(c.samples + 1024), 0.0f);
+      impulse[0] = 1.0f;
+      const std::vector<float> out = host.Render(impulse, 512);
+      const auto heard = std::find_if(out.begin(), out.end(), [](float x) { return x != 0.0f; });
+      ASSERT_NE(heard, out.end()) << where;
+      EXPECT_EQ(heard - out.begin(), c.samples) << where;
+      int32_t reported = -1;
+      host.process->GetLatencySamples(&reported);
+      EXPECT_EQ(reported, c.samples) << where;
+    }
   }
 }
 

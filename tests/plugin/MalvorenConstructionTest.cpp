@@ -26,8 +26,8 @@ TEST(MalvorenConstruction, BuildsTheDspForTheConstructionRate) {
   EXPECT_EQ(plug->mScopeCounter, 0);
   EXPECT_EQ(plug->mAutomationCounter, 0);
   for (const DelayLine& line : plug->mDelays) {
-    EXPECT_EQ(line.capacity, 132300);
-    EXPECT_EQ(line.length, 0);
+    EXPECT_EQ(line.Capacity(), 132300);
+    EXPECT_EQ(line.Length(), 0);
   }
   // 10^(-1 / (0.4 s × 44100 Hz)), checked against an independent computation.
   EXPECT_DOUBLE_EQ(plug->mSmoothing, std::pow(10.0, -1.0 / 17640.0));
@@ -107,10 +107,10 @@ TEST_F(MalvorenRebuildTest, HostRateOf48kHzRebuildsEveryBlockAndCount) {
   Biquad reference{};
   reference.SetHighPass(300.0, 48000.0);
   EXPECT_EQ(plug.mFilters[0].b0n, reference.b0n);
-  for (const DelayLine& line : plug.mDelays) EXPECT_EQ(line.capacity, 144000);
+  for (const DelayLine& line : plug.mDelays) EXPECT_EQ(line.Capacity(), 144000);
 
   host.HostSet(kPreDelay, 3000.0);
-  for (const DelayLine& line : plug.mDelays) EXPECT_EQ(line.length, 144000);
+  for (const DelayLine& line : plug.mDelays) EXPECT_EQ(line.Length(), 144000);
   EXPECT_EQ(plug.mWantedLatency, 144000);
   EXPECT_EQ(plug.mLatencySamples, 0) << "Pro Tools learns the latency at the next block";
   host.RenderBlock(Tone(512, 0.1).data(), nullptr, 512);
@@ -124,7 +124,7 @@ TEST_F(MalvorenRebuildTest, UnchangedRateAndSizeKeepTheDspRunningAndASizeChangeK
   host.HostSet(kPreDelay, 10.0);
   host.Render(Tone(4096, 0.3), 512);
   const double smoothed = plug.mSmoothedGain;
-  const double* buffer = plug.mDelays[1].buffer.get();
+  const double* buffer = plug.mDelays[1].Storage();
   ASSERT_NE(smoothed, 0.0);
   ASSERT_NE(buffer[0], 0.0);
 
@@ -138,8 +138,8 @@ TEST_F(MalvorenRebuildTest, UnchangedRateAndSizeKeepTheDspRunningAndASizeChangeK
   EXPECT_EQ(plug.mSmoothedGain, 0.0);
   EXPECT_EQ(plug.mMainMeter.ms, 0.0);
   EXPECT_EQ(plug.mScopeCounter, 0);
-  EXPECT_EQ(plug.mDelays[1].buffer.get(), buffer) << "same rate: the lines are not allocated again";
-  EXPECT_NE(plug.mDelays[1].buffer[0], 0.0) << "and keep what they hold";
+  EXPECT_EQ(plug.mDelays[1].Storage(), buffer) << "same rate: the lines are not allocated again";
+  EXPECT_NE(plug.mDelays[1].Storage()[0], 0.0) << "and keep what they hold";
 }
 
 TEST_F(MalvorenRebuildTest, RateThatIsNoPositiveNumberIsIgnored) {

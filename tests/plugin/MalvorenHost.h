@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <numbers>
 #include <string>
@@ -75,7 +76,7 @@ class MalvorenHost {
   void ConnectSideChain() { plug->NoteSideChainState(true); }
 
   /** One host block of main (and, while the side chain is connected, side) into the returned
-   * output. */
+   * output; bypassed through the latency delay while the host's master bypass is on. */
   std::vector<float> RenderBlock(const float* main, const float* side, int frames) {
     std::vector<float> mainIn(main, main + frames);
     std::vector<float> sideIn =
@@ -84,7 +85,11 @@ class MalvorenHost {
     float* inputs[2] = {mainIn.data(), sideIn.data()};
     float* outputs[1] = {out.data()};
     plug->ConnectHostChannels(process->GetNumInputs(), process->GetNumOutputs());
-    plug->ProcessHostAudio(inputs, outputs, frames);
+    if (process->IsMasterBypassed()) {
+      plug->BypassHostAudio(inputs, outputs, frames);
+    } else {
+      plug->ProcessHostAudio(inputs, outputs, frames);
+    }
     return out;
   }
 
@@ -100,6 +105,13 @@ class MalvorenHost {
       out.insert(out.end(), part.begin(), part.end());
     }
     return out;
+  }
+
+  /** The host's master bypass control on or off. */
+  void SetBypass(bool on) {
+    process->HostSetControl(
+        IPlugRTAS::kMasterBypassControl,
+        on ? std::numeric_limits<int32_t>::max() : std::numeric_limits<int32_t>::min());
   }
 
   /** The host's transport: with a tempo the plug-in sees it; playing or stopped. */

@@ -110,7 +110,7 @@ TEST_F(MalvorenParamChangeTest, PreDelaySetsEveryLineResetsTheRideAndWantsTheLat
   host->Render(Tone(4096, 0.3), 512);
   ASSERT_NE(plug->mSmoothedGain, 0.0);
   host->SetExactly(kPreDelay, 100.0);
-  for (const DelayLine& line : plug->mDelays) EXPECT_EQ(line.length, 4410);
+  for (const DelayLine& line : plug->mDelays) EXPECT_EQ(line.Length(), 4410);
   EXPECT_EQ(plug->mSmoothedGain, 0.0);
   EXPECT_EQ(plug->mWantedLatency, 4410);
   EXPECT_EQ(plug->mLatencySamples, 0);
@@ -119,7 +119,7 @@ TEST_F(MalvorenParamChangeTest, PreDelaySetsEveryLineResetsTheRideAndWantsTheLat
   // latency still equal to the lines' length.
   host->SetExactly(kPreDelay, 0.0);
   host->HostSet(kPreDelay, 100.0);
-  for (const DelayLine& line : plug->mDelays) EXPECT_EQ(line.length, 4409);
+  for (const DelayLine& line : plug->mDelays) EXPECT_EQ(line.Length(), 4409);
   EXPECT_EQ(plug->mWantedLatency, 4409);
   host->RenderBlock(Tone(512, 0.3).data(), nullptr, 512);
   EXPECT_EQ(plug->mLatencySamples, 4409);
@@ -230,9 +230,11 @@ TEST_F(MalvorenParamChangeTest, GuiTimerReportsTheRideGainOncePerTickLimitedToIt
   host->HostSet(kAutomation, kAutomationWrite);
   host->HostSet(kPreDelay, 100.0);
 
-  // While the look-ahead fills, the gain line still gives silence: -144 dB.
+  // While the look-ahead fills, the grown gain line gives unity gain, 0 dB. A published gain
+  // beyond the parameter's range, -144 dB (a gain line of zeros), shows the limit below.
   host->RenderBlock(Tone(512, 0.3).data(), nullptr, 512);
-  ASSERT_EQ(plug->mCurrentGain.load(), -144.0);
+  ASSERT_EQ(plug->mCurrentGain.load(), 0.0);
+  plug->mCurrentGain.store(-144.0);
   ASSERT_TRUE(plug->mAutomationTick.load());
   host->process->ClearSentEvents();
   ASSERT_EQ(hidden->mNormValue, 0.5) << "0 dB, as constructed";
@@ -459,9 +461,9 @@ TEST_F(MalvorenParamChangeTest, SavedStateRestoresEveryParameterWithTheBoundPair
 
     // What the mirrors set up is the source's.
     for (int i = 0; i < 12; ++i) EXPECT_EQ(copy.mFilters[i].b0n, plug->mFilters[i].b0n) << i;
-    EXPECT_EQ(copy.mDelays[0].length, plug->mDelays[0].length);
-    EXPECT_EQ(copy.mDelays[0].length, static_cast<int>(copy.mPreDelay / 1000 * 44100.0));
-    EXPECT_EQ(copy.mWantedLatency, copy.mDelays[0].length);
+    EXPECT_EQ(copy.mDelays[0].Length(), plug->mDelays[0].Length());
+    EXPECT_EQ(copy.mDelays[0].Length(), static_cast<int>(copy.mPreDelay / 1000 * 44100.0));
+    EXPECT_EQ(copy.mWantedLatency, copy.mDelays[0].Length());
     EXPECT_EQ(copy.mSmoothing, plug->mSmoothing);
     LoudnessMeter noiseMeter{};
     noiseMeter.Init(copy.mNoiseDetectionTiming / 1000, 44100.0, copy.mNoiseMeterType);

@@ -300,22 +300,22 @@ TEST(LoudnessMeter, IntegrationTime) {
 TEST(DelayLine, DelaysByItsLength) {
   DelayLine line;
   line.Allocate(3);
-  EXPECT_EQ(line.capacity, 3);
-  EXPECT_EQ(line.length, 3);
+  EXPECT_EQ(line.Capacity(), 3);
+  EXPECT_EQ(line.Length(), 3);
   std::vector<double> got;
   for (double x : {1.0, 2.0, 3.0, 4.0, 5.0, 6.0, 7.0}) {
     got.push_back(line.Process(x));
   }
   EXPECT_EQ(got, (std::vector<double>{0, 0, 0, 1, 2, 3, 4}));
 
-  line.SetLength(0);
+  line.SetLength(0, 0.0);
   EXPECT_EQ(line.Process(8.0), 8.0);
-  line.SetLength(10);
-  EXPECT_EQ(line.length, 3);  // the capacity
+  line.SetLength(10, 0.0);
+  EXPECT_EQ(line.Length(), 3);  // the capacity
 
   DelayLine empty;  // zero-filled: passes through
   EXPECT_EQ(empty.Process(0.25), 0.25);
-  empty.SetLength(5);
+  empty.SetLength(5, 0.0);
   EXPECT_EQ(empty.Process(0.5), 0.5);
 }
 
@@ -325,20 +325,75 @@ TEST(DelayLine, ShrinkingBelowThePositionWrapsInsideTheBuffer) {
   for (int n = 0; n < 6; ++n) {
     line.Process(n + 1.0);  // position 6
   }
-  line.SetLength(2);
+  line.SetLength(2, -1.0);  // a shrink fills nothing
   // The old position is read once, then the ring restarts at 0 with the new length.
   EXPECT_EQ(line.Process(10.0), 0.0);  // buffer[6], never written
-  EXPECT_EQ(line.position, 0);
+  EXPECT_EQ(line.Position(), 0);
   EXPECT_EQ(line.Process(11.0), 1.0);  // buffer[0], from before the shrink
   EXPECT_EQ(line.Process(12.0), 2.0);
   EXPECT_EQ(line.Process(13.0), 11.0);
   EXPECT_EQ(line.Process(14.0), 12.0);
 
-  line.SetLength(-5);
-  EXPECT_EQ(line.length, 0);
+  line.SetLength(-5, 0.0);
+  EXPECT_EQ(line.Length(), 0);
   line.Allocate(4);  // again: zeroed, position 0
-  EXPECT_EQ(line.position, 0);
+  EXPECT_EQ(line.Position(), 0);
   EXPECT_EQ(line.Process(1.0), 0.0);
+}
+
+// A line of capacity 8 first fed 1 .. 14 at its full length (position 6, places 0 .. 7 holding
+// 9 .. 14, 7, 8), then changed; what it gives for the inputs 21, 22, ... after. A grow gives the
+// fill (-1) wherever it would read a place it was not fed since it was last that short, and a
+// fill wherever it reads before it writes.
+TEST(DelayLine, GrowAndFillSetWhatIsReadBeforeItIsWritten) {
+  const struct {
+    const char* name;
+    void (*change)(DelayLine&);
+    std::vector<double> expected;
+  } cases[] = {
+      {"shrink to 3, feed five, grow to 6",
+       [](DelayLine& l) {
+         l.SetLength(3, -1.0);  // position 6 past the length: read once, then 0 .. 2
+         for (double x : {15.0, 16.0, 17.0, 18.0, 19.0}) l.Process(x);  // reads 7, 9, 10, 11, 16
+         l.SetLength(6, -1.0);  // position 1; places 3 .. 5 still held 12, 13, 14
+       },
+       {17, 18, -1, -1, -1, 19, 21}},
+      {"pass through, then grow to 4",
+       [](DelayLine& l) {
+         l.SetLength(0, -1.0);
+         EXPECT_EQ(l.Process(15.0), 15.0);
+         l.SetLength(4, -1.0);  // position 6 past the length: read once, then 0 .. 3
+       },
+       {-1, -1, -1, -1, -1, 22}},
+      {"shrink below the position, grow still below it",
+       [](DelayLine& l) {
+         l.SetLength(2, -1.0);
+         l.SetLength(4, -1.0);  // reads 6, then 0 .. 3; 0 and 1 keep what the shrink left
+       },
+       {-1, 9, 10, -1, -1, 22}},
+      {"the length it has",
+       [](DelayLine& l) { l.SetLength(8, -1.0); },
+       {7, 8, 9, 10, 11, 12, 13, 14, 21}},
+      {"fill after a shrink below the position",
+       [](DelayLine& l) {
+         l.SetLength(2, 0.0);
+         l.Fill(-1.0);
+       },
+       {-1, -1, -1, 22, 23}},
+      {"fill at the full length",
+       [](DelayLine& l) { l.Fill(-1.0); },
+       {-1, -1, -1, -1, -1, -1, -1, -1, 21}},
+  };
+  for (const auto& c : cases) {
+    DelayLine line;
+    line.Allocate(8);
+    for (int x = 1; x <= 14; ++x) line.Process(x);
+    c.change(line);
+    std::vector<double> got;
+    double x = 21.0;
+    for (size_t i = 0; i < c.expected.size(); ++i) got.push_back(line.Process(x++));
+    EXPECT_EQ(got, c.expected) << c.name;
+  }
 }
 
 }  // namespace

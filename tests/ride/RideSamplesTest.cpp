@@ -352,7 +352,7 @@ TEST(RideLoop, PreDelayDelaysTheOutputAndThePublishedValues) {
     const double heard = n < lag ? 0.0 : main[n - lag];
     ASSERT_EQ(t1.out[n], (heard * DbToLinear(t1.smoothed[n])) * 1.0) << n;
     if (n < lag) {
-      ASSERT_EQ(t1.currentGain[n], -144.0) << n;  // the gain line starts with zeros
+      ASSERT_EQ(t1.currentGain[n], 0.0) << n;  // the grown gain line reads unity gain
       ASSERT_EQ(t1.active[n], 0) << n;
     } else {
       ASSERT_EQ(t1.currentGain[n], t0.currentGain[n - lag]) << n;

@@ -64,7 +64,7 @@ void ExpectPublishedValuesInRange(HostDriver& driver, int rate, const std::strin
         << where << " level " << level;
   }
   const double preDelay = plug.GetParam(kPreDelay)->mCurrent;
-  EXPECT_EQ(driver.Latency(), static_cast<int>(preDelay * 0.001 * rate)) << where;
+  EXPECT_EQ(driver.Latency(), LookAheadSamples(preDelay, rate)) << where;
 }
 
 TEST_F(RenderGridTest, EveryRateBlockAndProfileGivesFiniteOutputAndPublishedValuesInRange) {
