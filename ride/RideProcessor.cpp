@@ -89,28 +89,6 @@ void CopyMeterState(const LoudnessMeter& from, LoudnessMeter& to) {
   for (int k = 0; k < 4; ++k) CopyStageState(from.stages[k], to.stages[k]);
 }
 
-// The two lines return the same samples for the next `frames` inputs when they are fed the same:
-// the same length and position, and the same samples at every place read before it is rewritten.
-bool SameReads(const DelayLine& a, const DelayLine& b, int frames) {
-  if (a.length != b.length) return false;
-  if (a.length == 0) return true;
-  if (a.position != b.position) return false;
-  int position = a.position;
-  // A position past the length (after a shrink) is read once more before the ring wraps.
-  int reads = std::min(frames, position < a.length ? a.length : a.length + 1);
-  // Runs of ring places compared as bytes, which is comparing bit patterns.
-  while (reads > 0) {
-    const int run = position >= a.length ? 1 : std::min(reads, a.length - position);
-    if (std::memcmp(a.buffer.get() + position, b.buffer.get() + position,
-                    static_cast<size_t>(run) * sizeof(double)) != 0) {
-      return false;
-    }
-    reads -= run;
-    position = position + run >= a.length ? 0 : position + run;
-  }
-  return true;
-}
-
 // ---- The per-sample work -----------------------------------------------------------------------
 
 // How one meter runs in a block.
@@ -968,7 +946,7 @@ BlockPlan PlanBlock(const RideProcessor& r, int mode, bool filtered, bool sideCo
     plan.sideMono = true;
     plan.sideSignalIsMain = !sideConnected;
   }
-  plan.outSignalMono = SameReads(r.mDelays[0], r.mDelays[1], frames) &&
+  plan.outSignalMono = r.mDelays[0].NextReadsEqual(r.mDelays[1], frames) &&
                        (!filtered || (SameSection(s[8], s[9]) && SameSection(s[10], s[11])));
 
   // The side meter hears the main signal in Internal mode, and in the side-chain modes when the
@@ -993,7 +971,7 @@ BlockPlan PlanBlock(const RideProcessor& r, int mode, bool filtered, bool sideCo
   // The delayed meter hears the detector lines: the main signal in Internal mode, the side signal
   // otherwise. Through lines of length 0 that is what the main or the side meter hears.
   const bool delayedHearsMain = mode == kModeInternal || plan.sideSignalIsMain;
-  const bool passThrough = r.mDelays[2].length == 0 && r.mDelays[3].length == 0;
+  const bool passThrough = r.mDelays[2].Length() == 0 && r.mDelays[3].Length() == 0;
   plan.delayedCopyOf = 0;
   if (passThrough && delayedHearsMain && SameMeter(r.mDelayedMeter, r.mMainMeter)) {
     plan.delayedCopyOf = 1;
@@ -1002,7 +980,7 @@ BlockPlan PlanBlock(const RideProcessor& r, int mode, bool filtered, bool sideCo
   }
   const bool detectorMono = delayedHearsMain ? plan.mainMono : plan.sideMono;
   plan.delayed =
-      WorkOf(r.mDelayedMeter, detectorMono && SameReads(r.mDelays[2], r.mDelays[3], frames));
+      WorkOf(r.mDelayedMeter, detectorMono && r.mDelays[2].NextReadsEqual(r.mDelays[3], frames));
   return plan;
 }
 

@@ -111,9 +111,9 @@ RideReference::RideReference(const RideProcessor& r)
   std::copy(r.mFilters.begin(), r.mFilters.end(), filters);
   for (int i = 0; i < 6; ++i) {
     const DelayLine& line = r.mDelays[i];
-    delays[i].buffer.assign(line.buffer.get(), line.buffer.get() + line.capacity);
-    delays[i].length = line.length;
-    delays[i].position = line.position;
+    delays[i].buffer.assign(line.Storage(), line.Storage() + line.Capacity());
+    delays[i].length = line.Length();
+    delays[i].position = line.Position();
   }
 }
 

@@ -154,9 +154,9 @@ void ExpectSameState(const RideProcessor& r, const RideReference& ref, const std
   }
   for (int i = 0; i < 6; ++i) {
     const DelayLine& line = r.mDelays[i];
-    ASSERT_EQ(line.position, ref.delays[i].position) << where << ": line " << i;
-    ASSERT_EQ(std::memcmp(line.buffer.get(), ref.delays[i].buffer.data(),
-                          static_cast<size_t>(line.capacity) * sizeof(double)),
+    ASSERT_EQ(line.Position(), ref.delays[i].position) << where << ": line " << i;
+    ASSERT_EQ(std::memcmp(line.Storage(), ref.delays[i].buffer.data(),
+                          static_cast<size_t>(line.Capacity()) * sizeof(double)),
               0)
         << where << ": line " << i;
   }
@@ -182,9 +182,9 @@ void ClearRide(RideProcessor& r) {
 }
 
 void FillLine(DelayLine& line, double value) {
-  if (line.length == 0) return;
-  std::fill_n(line.buffer.get(), std::min(line.capacity, std::max(line.length, line.position + 1)),
-              value);
+  if (line.Length() == 0) return;
+  std::fill_n(line.Storage(),
+              std::min(line.Capacity(), std::max(line.Length(), line.Position() + 1)), value);
 }
 
 void Apply(History h, RideProcessor& r) {
@@ -211,8 +211,8 @@ void Apply(History h, RideProcessor& r) {
       r.mOutputMeter.stages[3].state.x1 += 1e-7;
       r.mDelayedMeter.stages[0].state.y2 += 1e-7;
       r.mNoiseMeter.stages[1].state.y1 += 1e-9;
-      if (r.mDelays[1].length > 0) r.mDelays[1].buffer[r.mDelays[1].position] += 1e-3;
-      if (r.mDelays[3].length > 0) r.mDelays[3].buffer[0] -= 1e-3;
+      if (r.mDelays[1].Length() > 0) r.mDelays[1].Storage()[r.mDelays[1].Position()] += 1e-3;
+      if (r.mDelays[3].Length() > 0) r.mDelays[3].Storage()[0] -= 1e-3;
       break;
     case kPreDelayChange:
       // 5 ms (220 samples) shrinks to 0.1 ms (4) under positions past the new length (83 when it
@@ -225,7 +225,7 @@ void Apply(History h, RideProcessor& r) {
       for (int i = 8; i < 12; ++i) r.mFilters[i].ClearState();
       for (int i : {1, 3}) {
         DelayLine& line = r.mDelays[i];
-        if (line.length > 0) line.buffer[line.length - 1] += 1e-3;
+        if (line.Length() > 0) line.Storage()[line.Length() - 1] += 1e-3;
       }
       break;
   }

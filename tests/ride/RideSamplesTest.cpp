@@ -62,8 +62,8 @@ TEST(RideProcessor, StartsFromTheDefaults) {
   RideProcessor ride;
   EXPECT_EQ(ride.mDspSampleRate, 44100.0);
   for (const DelayLine& line : ride.mDelays) {
-    EXPECT_EQ(line.capacity, 132300);  // 3000 ms
-    EXPECT_EQ(line.length, 0);
+    EXPECT_EQ(line.Capacity(), 132300);  // 3000 ms
+    EXPECT_EQ(line.Length(), 0);
   }
   EXPECT_NEAR(ride.mSmoothing, 0.9998694764841851, 1e-15);
   EXPECT_NEAR(ride.mMainMeter.coef, 0.9998694764841851, 1e-15);
@@ -84,7 +84,7 @@ TEST(RideProcessor, StartsFromTheDefaults) {
   }
 
   RideProcessor at48k(48000.0);
-  EXPECT_EQ(at48k.mDelays[5].capacity, 144000);
+  EXPECT_EQ(at48k.mDelays[5].Capacity(), 144000);
 }
 
 // The gate compares the meter level rounded to 0.1 dB with the threshold (>=); the wanted gain
@@ -341,7 +341,7 @@ TEST(RideLoop, PreDelayDelaysTheOutputAndThePublishedValues) {
   const int lag = 4410;
   RideProcessor now, late;
   SetPreDelay(late, 100.0);
-  EXPECT_EQ(late.mDelays[0].length, lag);
+  EXPECT_EQ(late.mDelays[0].Length(), lag);
   const Trace t0 = RunTraced(now, frames);
   const Trace t1 = RunTraced(late, frames);
   const auto main = VaryingMain(frames);
