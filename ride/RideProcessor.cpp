@@ -548,7 +548,6 @@ RideLoop<kMode, kFiltered>::RideLoop(RideBlock& block, RideProcessor& ride)
                  : kMode == kModeSideChain1 ? 1
                                             : 0),
       gateIsMain(gateSource == 0 || (gateSource == 1 && plan.sideMeterIsMain)),
-      f(ride.mFilters),
       smoothed(block.smoothed),
       lastActive(block.lastActive),
       publishedLinear(block.publishedLinear),
@@ -567,9 +566,13 @@ RideLoop<kMode, kFiltered>::RideLoop(RideBlock& block, RideProcessor& ride)
 
   // The lanes take every mono, K-weighted meter of a plain band; two lanes where the side and
   // delayed meters are copies of the main one and the side signal is the main one.
-  const bool plainBand = IsPlainSection(f[0]) && IsPlainSection(f[2]) && IsPlainSection(f[4]) &&
-                         IsPlainSection(f[6]) && IsPlainSection(f[8]) && IsPlainSection(f[10]);
-  inLanes = kMetered && IsSimple(plan, kFiltered) && (!kFiltered || plainBand);
+  bool plainBand = true;
+  if constexpr (kFiltered) {
+    f = ride.mFilters;  // the band runs only where the detector is filtered
+    plainBand = IsPlainSection(f[0]) && IsPlainSection(f[2]) && IsPlainSection(f[4]) &&
+                IsPlainSection(f[6]) && IsPlainSection(f[8]) && IsPlainSection(f[10]);
+  }
+  inLanes = kMetered && IsSimple(plan, kFiltered) && plainBand;
   fourLanes =
       !plan.sideMeterIsMain || plan.delayedCopyOf == 0 || (kFiltered && !plan.sideSignalIsMain);
 }
@@ -593,9 +596,9 @@ void RideLoop<kMode, kFiltered>::Detect() {
   for (int k = both; k < previous; ++k) MeterOutputPlain(k);
 }
 
-template <class Loop>
+template <class V, class Loop>
 [[gnu::target("avx")]] void DetectInAvxLanes(Loop& loop, const LaneSpan& span) {
-  loop.template DetectInLanesOf<Lanes4>(span);
+  loop.template DetectInLanesOf<V>(span);
 }
 
 const bool kProcessorHasAvx = [] {
@@ -606,12 +609,13 @@ std::atomic<bool> gUseAvx{kProcessorHasAvx};
 
 template <int kMode, bool kFiltered>
 void RideLoop<kMode, kFiltered>::DetectInLanes(const LaneSpan& span) {
+  // Built for AVX where the processor has it, two lanes too: its three-operand instructions
+  // spare the register copies that the sections' many live values otherwise take.
+  const bool avx = gUseAvx.load(std::memory_order_relaxed);
   if (!fourLanes) {
-    DetectInLanesOf<Lanes2>(span);
-  } else if (gUseAvx.load(std::memory_order_relaxed)) {
-    DetectInAvxLanes(*this, span);
+    avx ? DetectInAvxLanes<Lanes2>(*this, span) : DetectInLanesOf<Lanes2>(span);
   } else {
-    DetectInLanesOf<Lanes4>(span);
+    avx ? DetectInAvxLanes<Lanes4>(*this, span) : DetectInLanesOf<Lanes4>(span);
   }
 }
 
@@ -627,19 +631,29 @@ inline void RideLoop<kMode, kFiltered>::DetectInLanesOf(const LaneSpan& span) {
   double* const dl = detectorL[chunk];
   double* const dr = detectorR[chunk];
   const bool detecting = span.detecting, metering = span.metering;
-  LoopMeter* const meters[4] = {LiveOrSpare(mainMeter, spareMeters[0], detecting),
-                                LiveOrSpare(outputMeter, spareMeters[1], metering),
-                                LiveOrSpare(sideMeter, spareMeters[2], detecting),
-                                LiveOrSpare(delayedMeter, spareMeters[3], metering)};
-  // The delayed lane has no band: its sections are spares whose output is not used.
-  spareHigh[3] = f[0];
-  spareLow[3] = f[2];
-  Biquad* const high[4] = {LiveOrSpare(f[0], spareHigh[0], detecting),
-                           LiveOrSpare(f[8], spareHigh[1], metering),
-                           LiveOrSpare(f[4], spareHigh[2], detecting), &spareHigh[3]};
-  Biquad* const low[4] = {LiveOrSpare(f[2], spareLow[0], detecting),
-                          LiveOrSpare(f[10], spareLow[1], metering),
-                          LiveOrSpare(f[6], spareLow[2], detecting), &spareLow[3]};
+  LoopMeter* meters[4] = {LiveOrSpare(mainMeter, spareMeters[0], detecting),
+                          LiveOrSpare(outputMeter, spareMeters[1], metering)};
+  Biquad* high[4] = {};
+  Biquad* low[4] = {};
+  if constexpr (kFiltered) {
+    high[kMainLane] = LiveOrSpare(f[0], spareHigh[0], detecting);
+    high[kOutputLane] = LiveOrSpare(f[8], spareHigh[1], metering);
+    low[kMainLane] = LiveOrSpare(f[2], spareLow[0], detecting);
+    low[kOutputLane] = LiveOrSpare(f[10], spareLow[1], metering);
+  }
+  if constexpr (kLanes == 4) {
+    meters[kSideLane] = LiveOrSpare(sideMeter, spareMeters[2], detecting);
+    meters[3] = LiveOrSpare(delayedMeter, spareMeters[3], metering);
+    if constexpr (kFiltered) {
+      high[kSideLane] = LiveOrSpare(f[4], spareHigh[2], detecting);
+      low[kSideLane] = LiveOrSpare(f[6], spareLow[2], detecting);
+      // The delayed lane has no band: its sections are spares whose output is not used.
+      spareHigh[3] = f[0];
+      spareLow[3] = f[2];
+      high[3] = &spareHigh[3];
+      low[3] = &spareLow[3];
+    }
+  }
   MeterBank<V> bank;
   bank.Load(meters, high, low, kFiltered);
   double noiseMs = noiseMeter.ms;
