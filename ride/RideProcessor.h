@@ -40,9 +40,11 @@ class RideProcessor {
   RideProcessor(const RideProcessor&) = delete;
   RideProcessor& operator=(const RideProcessor&) = delete;
 
-  /** Whether the loop may run four meters in the lanes of one AVX register where the processor
-   *  has AVX (the default), or keeps to the baseline instruction set; the results are the same
-   *  bit for bit. Returns whether AVX lanes are used from now on. [any thread] */
+  /** Whether the loop's detector, which runs two or four meters side by side in the lanes of a
+   *  vector, is built for AVX where the processor has it (the default: four meters in one
+   *  register), or keeps to the baseline instruction set (four meters in two registers); the
+   *  results are the same bit for bit. Returns whether AVX lanes are used from now on.
+   *  [any thread] */
   static bool UseAvxLanes(bool allowed);
 
   /**
