@@ -400,13 +400,14 @@ struct RideBlock {
   int rideActive;
 };
 
-// The plan of the shipped meter types in a block where every shortcut holds: all meters
-// K-weighted and unhalved, every meter's channels alike (or the meter a copy of another), the
-// noise meter on another's weighting. The loop for it knows that at compile time.
+// A section the detector's lanes can run: the two oversampling types step twice per sample.
 bool IsPlainSection(const Biquad& s) {
   return s.type != kBiquadOversampleZero && s.type != kBiquadOversampleHold;
 }
 
+// The plans the detector's lanes take, those of the shipped meter types where every shortcut
+// holds: all meters K-weighted and unhalved, every meter's channels alike (or the meter a copy of
+// another), the noise meter on another's weighting.
 bool IsSimple(const BlockPlan& plan, bool filtered) {
   const auto monoWeighted = [](const MeterWork& w) { return w.weighted && !w.halved && w.mono; };
   return monoWeighted(plan.main) && (plan.sideMeterIsMain || monoWeighted(plan.side)) &&
