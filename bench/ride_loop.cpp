@@ -1,5 +1,5 @@
 // RideSamples over a long programme with its side chain, at 48 kHz in 512-sample blocks, beside
-// the loop without its per-block shortcuts (the baseline), measured in the same run.
+// the plain per-sample reference (RideReference, the baseline), measured in the same run.
 // Counters: items_per_second is samples per second per core; "realtime" is audio seconds per
 // CPU second. After the runs a table gives each setup's ×realtime and its speed-up over the
 // baseline, from the medians when the run has repetitions (--benchmark_repetitions=N), else from
@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "RideProcessor.h"
-#include "ride_baseline.h"
+#include "RideReference.h"
 #include "ride_bench_signals.h"
 
 namespace {
@@ -55,6 +55,7 @@ void BM_RideSamples(benchmark::State& state) {
 
   RideProcessor ride(kRate);
   Configure(ride, setup);
+  RideReference reference(ride);
 
   const int blocks = static_cast<int>(main.size()) / kBlock;
   int block = 0;
@@ -63,7 +64,7 @@ void BM_RideSamples(benchmark::State& state) {
     double* inputs[2] = {mainIn.data() + offset, sideIn.data() + offset};
     double* outputs[1] = {out.data() + offset};
     if (baseline) {
-      BaselineRideSamples(ride, inputs, outputs, kBlock, 2, 1);
+      reference.RideSamples(inputs, outputs, kBlock, 2, 1);
     } else {
       ride.RideSamples(inputs, outputs, kBlock, 2, 1);
     }

@@ -2,6 +2,9 @@
 
 #include <cmath>
 
+#include "RideFormulas.h"
+#include "SecondOrderStep.h"
+
 /** Section types; a zero-filled section has type 0 and behaves like a designed one. */
 enum BiquadType {
   kBiquadHighPass = 1,
@@ -46,29 +49,26 @@ struct Biquad {
     if (type == kBiquadOversampleZero || type == kBiquadOversampleHold) {
       return ProcessOversampled(x);
     }
-    const double in = x + 1e-24;
+    const double in = x + kBiquadOffset;
     return Step(in);
   }
 
  private:
-  // The difference equation on an input that already carries its offset; summed left to right.
+  // The difference equation on an input that already carries its offset.
   double Step(double in) {
-    const double y = b0n * in + b1n * x1 + b2n * x2 - a1n * y1 - a2n * y2 + 1e-24;
-    x2 = x1;
-    x1 = in;
-    y2 = y1;
-    y1 = y;
+    double y;
+    SecondOrderStep(b0n, b1n, b2n, a1n, a2n, x1, x2, y1, y2, in, kBiquadOffset, y);
     return y;
   }
 
   // Defined here with the rest, so that a section the ride loop copies into a local stays local.
   double ProcessOversampled(double x) {
-    const double in = x + 1e-24;
+    const double in = x + kBiquadOffset;
     const double first = Step(in);
     if (type == kBiquadOversampleHold) {
       return Step(in);  // the same input again, without a second offset
     }
-    Step(1e-24);  // a zero sample plus the offset
+    Step(kBiquadOffset);  // a zero sample plus the offset
     return 2.0 * first;
   }
 };

@@ -24,11 +24,6 @@ inline int LookAheadSamples(double ms, double rate) { return static_cast<int>(ms
  * after a shrink below the position, the place at the position is read once before them.
  */
 struct DelayLine {
-  std::unique_ptr<double[]> buffer;  // capacity samples
-  int capacity = 0;
-  int length = 0;    // current delay in samples; 0 passes through
-  int position = 0;  // ring index of the next read and write
-
   /** A new zeroed buffer of n samples, with the delay set to n and position 0. May throw
    *  std::bad_alloc. [never on the audio thread] */
   void Allocate(int n);
@@ -51,6 +46,13 @@ struct DelayLine {
   /** The ring's storage, Capacity() samples (null before Allocate), to look at: whether it was
    *  kept or allocated again, and what it holds. */
   const double* Storage() const { return buffer.get(); }
+  /** The same storage to set in place, which leaves length and position as they are. */
+  double* Storage() { return buffer.get(); }
+
+  /** Whether the next `count` calls of Process on this line and on other return the same
+   *  samples, bit for bit, when both are given the same inputs: the same length and position,
+   *  and the same bits at every place read before it is written again. */
+  bool NextReadsEqual(const DelayLine& other, int count) const;
 
   /** Pushes x and returns the sample pushed `length` calls ago. */
   double Process(double x) {
@@ -90,6 +92,11 @@ struct DelayLine {
  private:
   // The places from index first on that the line reads before it writes them.
   void FillReadsFrom(int first, double value);
+
+  std::unique_ptr<double[]> buffer;  // capacity samples
+  int capacity = 0;
+  int length = 0;    // current delay in samples; 0 passes through
+  int position = 0;  // ring index of the next read and write
 
   // std::swap_ranges two samples at a time: the ring and the block never overlap.
   static void SwapRun(double* ring, double* io, int n) {

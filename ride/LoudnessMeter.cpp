@@ -18,29 +18,31 @@ constexpr StageConstants kHighPass = {
 // The level of this factor is -0.691 dB.
 constexpr double kWeightedOffset = 0.9235278572249818;
 
-void Design(KWeightingStage& s, const StageConstants& c, double sampleRate) {
-  s.fs = sampleRate;
-  s.f0 = c.f0;
-  s.Q = c.Q;
-  s.wQ = c.wQ;
-  s.wK2 = c.wK2;
-  s.w1 = c.w1;
-  s.K = std::tan(c.pi_f0 / sampleRate);
-  s.K2 = s.K * s.K;
-  s.a0 = s.K2 + s.K / s.Q + 1;
-  s.a0n = 1.0;
-  s.a1 = 2 * (s.K2 - 1) / s.a0;
-  s.a2 = (s.K2 - s.K / s.Q + 1) / s.a0;
-  s.b0 = (s.wK2 * s.K2 + s.wQ * s.K / s.Q + s.w1) / s.a0;
-  s.b1 = 2 * (s.wK2 * s.K2 - s.w1) / s.a0;
-  s.b2 = (s.wK2 * s.K2 - s.wQ * s.K / s.Q + s.w1) / s.a0;
+KWeightingDesign Design(const StageConstants& c, double sampleRate) {
+  KWeightingDesign d;
+  d.fs = sampleRate;
+  d.f0 = c.f0;
+  d.Q = c.Q;
+  d.wQ = c.wQ;
+  d.wK2 = c.wK2;
+  d.w1 = c.w1;
+  d.K = std::tan(c.pi_f0 / sampleRate);
+  d.K2 = d.K * d.K;
+  d.a0 = d.K2 + d.K / d.Q + 1;
+  d.a0n = 1.0;
+  d.a1 = 2 * (d.K2 - 1) / d.a0;
+  d.a2 = (d.K2 - d.K / d.Q + 1) / d.a0;
+  d.b0 = (d.wK2 * d.K2 + d.wQ * d.K / d.Q + d.w1) / d.a0;
+  d.b1 = 2 * (d.wK2 * d.K2 - d.w1) / d.a0;
+  d.b2 = (d.wK2 * d.K2 - d.wQ * d.K / d.Q + d.w1) / d.a0;
+  return d;
 }
 
 }  // namespace
 
-void KWeightingStage::DesignShelf(double sampleRate) { Design(*this, kShelf, sampleRate); }
+void KWeightingStage::DesignShelf(double sampleRate) { design = Design(kShelf, sampleRate); }
 
-void KWeightingStage::DesignHighPass(double sampleRate) { Design(*this, kHighPass, sampleRate); }
+void KWeightingStage::DesignHighPass(double sampleRate) { design = Design(kHighPass, sampleRate); }
 
 void LoudnessMeter::Init(double seconds, double sampleRate, int meterType) {
   type = meterType;

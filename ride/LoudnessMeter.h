@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "DbConversion.h"
+#include "RideFormulas.h"
+#include "SecondOrderStep.h"
 
 /** Meter types. Any other value behaves like kMeterSum. */
 enum LoudnessMeterType {
@@ -14,13 +16,20 @@ enum LoudnessMeterType {
   kMeterWeightedMean = 5,  // K-weighted, the given time, p halved
 };
 
-/**
- * One second-order stage of the K-weighting, designed by bilinear transform from analogue
- * parameters for the running rate. The offset 1e-25 on its input and its output keeps decaying
- * states out of the subnormal range and is part of the result.
- */
-struct KWeightingStage {
+/** What a K-weighting stage carries from sample to sample: the last two inputs (offset
+ *  included) and outputs. */
+struct KWeightingState {
   double x1, x2, y1, y2;
+
+  bool IsFinite() const {
+    return std::isfinite(x1) && std::isfinite(x2) && std::isfinite(y1) && std::isfinite(y2);
+  }
+};
+
+/** A K-weighting stage's design for one rate: the analogue parameters it was made from, the
+ *  bilinear transform's intermediate values, and the normalised coefficients the samples use.
+ *  Set once per Init, never per sample. */
+struct KWeightingDesign {
   double fs;           // Hz, rate of the design
   double f0;           // Hz, nominal corner; the design uses the constant π × f0 directly
   double wQ, wK2, w1;  // numerator weights of the K/Q, K² and constant terms
@@ -28,6 +37,16 @@ struct KWeightingStage {
   double K, K2;                    // tan(π × f0 / fs) and its square
   double a0;                       // K2 + K / Q + 1
   double a0n, a1, a2, b0, b1, b2;  // normalised; a0n is 1.0
+};
+
+/**
+ * One second-order stage of the K-weighting, designed by bilinear transform from analogue
+ * parameters for the running rate. The offset kKWeightingOffset on its input and its output
+ * keeps decaying states out of the subnormal range and is part of the result.
+ */
+struct KWeightingStage {
+  KWeightingState state;
+  KWeightingDesign design;
 
   /** The +4 dB high-frequency shelf (the pre-filter of the loudness standard) for fs Hz. */
   void DesignShelf(double sampleRate);
@@ -36,23 +55,27 @@ struct KWeightingStage {
   void DesignHighPass(double sampleRate);
 
   [[gnu::always_inline]] double Process(double x) {
-    const double in = x + 1e-25;
+    const KWeightingDesign& d = design;
+    KWeightingState& s = state;
     // The sum is divided by a0n, which every design sets to exactly 1.0; x / 1.0 is x bit for bit,
     // so the division is left out.
-    const double y = b0 * in + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2 + 1e-25;
-    x2 = x1;
-    x1 = in;
-    y2 = y1;
-    y1 = y;
+    double y;
+    SecondOrderStep(d.b0, d.b1, d.b2, d.a1, d.a2, s.x1, s.x2, s.y1, s.y2, x + kKWeightingOffset,
+                    kKWeightingOffset, y);
     return y;
   }
 
-  void ClearState() { x1 = x2 = y1 = y2 = 0.0; }
+  void ClearState() { state = {}; }
 
-  bool StateIsFinite() const {
-    return std::isfinite(x1) && std::isfinite(x2) && std::isfinite(y1) && std::isfinite(y2);
-  }
+  bool StateIsFinite() const { return state.IsFinite(); }
 };
+
+/** One sample of a meter's integration: the mean square moves toward the power p by the
+ *  per-sample coefficient. T is a double, or a vector of doubles with one meter per lane. */
+template <class T>
+[[gnu::always_inline]] inline void IntegrateMeanSquare(T& ms, const T& p, const T& coef) {
+  ms = (ms - p) * coef + p;
+}
 
 /**
  * A two-channel mean-square meter with optional K-weighting and exponential integration, a plain
@@ -91,7 +114,7 @@ struct LoudnessMeter {
     if (type == kMeterMean || type == kMeterWeightedMean) {
       p = p * 0.5;
     }
-    ms = (ms - p) * coef + p;
+    IntegrateMeanSquare(ms, p, coef);
   }
 
   /** The level in dB: LinearToDb(sqrt(ms) × offset). */

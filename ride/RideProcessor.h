@@ -40,9 +40,11 @@ class RideProcessor {
   RideProcessor(const RideProcessor&) = delete;
   RideProcessor& operator=(const RideProcessor&) = delete;
 
-  /** Whether the loop may run four meters in the lanes of one AVX register where the processor
-   *  has AVX (the default), or keeps to the baseline instruction set; the results are the same
-   *  bit for bit. Returns whether AVX lanes are used from now on. [any thread] */
+  /** Whether the loop's detector, which runs two or four meters side by side in the lanes of a
+   *  vector, is built for AVX where the processor has it (the default: four meters in one
+   *  register), or keeps to the baseline instruction set (four meters in two registers); the
+   *  results are the same bit for bit. Returns whether AVX lanes are used from now on.
+   *  [any thread] */
   static bool UseAvxLanes(bool allowed);
 
   /**
@@ -54,7 +56,8 @@ class RideProcessor {
    * is a side-chain mode, connectedInputs is 2 and connectedOutputs is 1 (otherwise the main input
    * stands in for it). `outputs`[0] may be the same buffer as `inputs`[0]. Non-finite input samples
    * are taken as 0.0, and a filter or meter whose state has become non-finite starts the block
-   * cleared. Allocates nothing, takes no lock.
+   * cleared. Allocates nothing, takes no lock. The results equal, bit for bit, those of the plain
+   * per-sample arithmetic in RideReference (RideReference.h).
    * [audio thread, plug-in mutex held]
    */
   void RideSamples(double** inputs, double** outputs, int frames, int connectedInputs,

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <string>
 #include <vector>
 
 #include "Biquad.h"
@@ -95,6 +96,33 @@ TEST(Biquad, DesignsTheButterworthSections) {
   EXPECT_LT(SineGainDb(hp, 30.0, 44100.0), -39.0);  // 12 dB per octave, over 3.3 octaves
 }
 
+// A corner at or above 0.49 × the rate is designed there: the section is the one designed at that
+// limit, bit for bit, and that one's -3.01 dB point is the limit itself. A corner just below is
+// designed as asked.
+TEST(Biquad, CornersAtOrAboveTheLimitAreDesignedAtIt) {
+  for (const double rate : {8000.0, 22050.0, 44100.0, 96000.0}) {
+    const double limit = 0.49 * rate;
+    for (const bool highPass : {false, true}) {
+      const auto design = [&](double corner) {
+        Biquad s{};
+        highPass ? s.SetHighPass(corner, rate) : s.SetLowPass(corner, rate);
+        return s;
+      };
+      const auto coefficients = [](const Biquad& s) {
+        return std::vector<double>{s.b0n, s.b1n, s.b2n, s.a1n, s.a2n};
+      };
+      const Biquad atLimit = design(limit);
+      const std::string label = std::to_string(rate) + (highPass ? " high-pass" : " low-pass");
+      for (const double corner :
+           {std::nextafter(limit, rate), 0.495 * rate, 0.5 * rate, 0.75 * rate, 10 * rate}) {
+        EXPECT_EQ(coefficients(design(corner)), coefficients(atLimit)) << label << " " << corner;
+      }
+      EXPECT_NE(coefficients(design(0.485 * rate)), coefficients(atLimit)) << label;
+      EXPECT_NEAR(SineGainDb(atLimit, limit, rate), -3.0103, 0.01) << label;
+    }
+  }
+}
+
 TEST(Biquad, ConstantInputSettles) {
   Biquad hp{}, lp{};
   hp.SetHighPass(300.0, 44100.0);
@@ -161,8 +189,8 @@ TEST(KWeighting, MatchesTheStandardAt48kHz) {
   LoudnessMeter meter{};
   meter.Init(0.4, 48000.0, kMeterMomentary);
   for (int ch = 0; ch < 2; ++ch) {
-    const KWeightingStage& shelf = meter.stages[2 * ch];
-    const KWeightingStage& rlb = meter.stages[2 * ch + 1];
+    const KWeightingDesign& shelf = meter.stages[2 * ch].design;
+    const KWeightingDesign& rlb = meter.stages[2 * ch + 1].design;
     EXPECT_NEAR(shelf.b0, 1.53512485958697, 1e-12);
     EXPECT_NEAR(shelf.b1, -2.69169618940638, 1e-12);
     EXPECT_NEAR(shelf.b2, 1.19839281085285, 1e-12);
@@ -180,10 +208,10 @@ TEST(KWeighting, MatchesTheStandardAt48kHz) {
   // Designed again for 44.1 kHz, not copied.
   LoudnessMeter other{};
   other.Init(0.4, 44100.0, kMeterMomentary);
-  EXPECT_GT(std::fabs(other.stages[0].b0 - meter.stages[0].b0), 1e-3);
-  EXPECT_GT(std::fabs(other.stages[0].a1 - meter.stages[0].a1), 1e-3);
-  EXPECT_GT(std::fabs(other.stages[1].a1 - meter.stages[1].a1), 1e-4);
-  EXPECT_EQ(other.stages[3].fs, 44100.0);
+  EXPECT_GT(std::fabs(other.stages[0].design.b0 - meter.stages[0].design.b0), 1e-3);
+  EXPECT_GT(std::fabs(other.stages[0].design.a1 - meter.stages[0].design.a1), 1e-3);
+  EXPECT_GT(std::fabs(other.stages[1].design.a1 - meter.stages[1].design.a1), 1e-4);
+  EXPECT_EQ(other.stages[3].design.fs, 44100.0);
 }
 
 TEST(LoudnessMeter, SteadyLevels) {
@@ -264,7 +292,7 @@ TEST(LoudnessMeter, IntegrationTime) {
     EXPECT_NEAR(msAtT / meter.ms, 0.9, 0.01) << c.type;
     meter.ClearState();
     EXPECT_EQ(meter.ms, 0.0);
-    EXPECT_EQ(meter.stages[1].y1, 0.0);
+    EXPECT_EQ(meter.stages[1].state.y1, 0.0);
     EXPECT_EQ(meter.type, c.type);
   }
 }

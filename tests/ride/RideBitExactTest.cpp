@@ -1,6 +1,6 @@
 // The ride loop computes some values once per block, shares logarithms and exponentials and
-// skips divisions by exactly 1.0. None of that may change a bit: it is compared here with a plain
-// per-sample transcription of the arithmetic, step by step, over many settings and block sizes.
+// skips divisions by exactly 1.0. None of that may change a bit: it is compared here with the plain
+// per-sample reference (RideReference), over many settings and block sizes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,229 +12,12 @@
 #include <vector>
 
 #include "RideProcessor.h"
+#include "RideReference.h"
 #include "RideTestSignals.h"
 
 namespace {
 
 constexpr double kRate = 44100.0;
-
-// --- the reference: every operation as written, nothing hoisted or shared -----------------------
-
-double RefDbToLinear(double d) { return d > -144.0 ? std::exp(d * 0.11512925464970228) : 0.0; }
-
-double RefLinearToDb(double x) {
-  return std::fabs(x) > 6.309e-8 ? 8.685889638065037 * std::log(std::fabs(x)) : -144.0;
-}
-
-double RefBiquad(Biquad& s, double x) {
-  const double in = x + 1e-24;
-  const double y = s.b0n * in + s.b1n * s.x1 + s.b2n * s.x2 - s.a1n * s.y1 - s.a2n * s.y2 + 1e-24;
-  s.x2 = s.x1;
-  s.x1 = in;
-  s.y2 = s.y1;
-  s.y1 = y;
-  return y;
-}
-
-double RefStage(KWeightingStage& s, double x) {
-  const double in = x + 1e-25;
-  const double y =
-      (s.b0 * in + s.b1 * s.x1 + s.b2 * s.x2 - s.a1 * s.y1 - s.a2 * s.y2) / s.a0n + 1e-25;
-  s.x2 = s.x1;
-  s.x1 = in;
-  s.y2 = s.y1;
-  s.y1 = y;
-  return y;
-}
-
-void RefMeter(LoudnessMeter& m, double l, double r) {
-  if (m.type >= 2 && m.type <= 5) {
-    l = RefStage(m.stages[1], RefStage(m.stages[0], l));
-    r = RefStage(m.stages[3], RefStage(m.stages[2], r));
-  }
-  double p = r * r + l * l;
-  if (m.type == 1 || m.type == 5) {
-    p = p * 0.5;
-  }
-  m.ms = (m.ms - p) * m.coef + p;
-}
-
-double RefLevel(const LoudnessMeter& m) { return RefLinearToDb(std::sqrt(m.ms) * m.offset); }
-
-double RefGateLevel(const LoudnessMeter& m) {
-  const double x = std::fabs(std::sqrt(m.ms) * m.offset);
-  if (x <= 6.309e-8) {
-    return std::floor(-1439.5) / 10;
-  }
-  return std::floor(std::log(x) * 8.685889638065037 * 10 + 0.5) / 10;
-}
-
-struct RefLine {
-  std::vector<double> buffer;
-  int length = 0, position = 0;
-  double Process(double x) {
-    if (length == 0) {
-      return x;
-    }
-    const double y = buffer[position];
-    buffer[position] = x;
-    position = position + 1 >= length ? 0 : position + 1;
-    return y;
-  }
-};
-
-// The ride state as plain data, taken from a freshly set-up processor.
-struct Reference {
-  int mode, filterMode, noiseDetection, gainHold, ab, automation;
-  double noiseLevel, targetLevel, idleGain, rangeMin, rangeMax, smoothing, volume;
-  Biquad filters[12];
-  LoudnessMeter mainMeter, sideMeter, outputMeter, delayedMeter, noiseMeter;
-  RefLine delays[6];
-  double smoothedGain, lastActiveGain, currentGain, outputLevel, inputLevel;
-  int rideActive;
-  int openSamples = 0, closedSamples = 0;  // of the live gate, to show both states were met
-
-  explicit Reference(const RideProcessor& r)
-      : mode(r.mMode),
-        filterMode(r.mFilterMode),
-        noiseDetection(r.mNoiseDetection),
-        gainHold(r.mGainHold),
-        ab(r.mAB),
-        automation(r.mAutomation.load()),
-        noiseLevel(r.mNoiseLevel),
-        targetLevel(r.mTargetLevel),
-        idleGain(r.mIdleGain),
-        rangeMin(r.mRangeMin),
-        rangeMax(r.mRangeMax),
-        smoothing(r.mSmoothing),
-        volume(r.mVolume),
-        mainMeter(r.mMainMeter),
-        sideMeter(r.mSideMeter),
-        outputMeter(r.mOutputMeter),
-        delayedMeter(r.mDelayedMeter),
-        noiseMeter(r.mNoiseMeter),
-        smoothedGain(r.mSmoothedGain),
-        lastActiveGain(r.mLastActiveGain),
-        currentGain(r.mCurrentGain.load()),
-        outputLevel(r.mOutputLevel),
-        inputLevel(r.mInputLevel),
-        rideActive(r.mRideActive) {
-    std::copy(r.mFilters.begin(), r.mFilters.end(), filters);
-    for (int i = 0; i < 6; ++i) {
-      const DelayLine& line = r.mDelays[i];
-      delays[i].buffer.assign(line.buffer.get(), line.buffer.get() + line.capacity);
-      delays[i].length = line.length;
-      delays[i].position = line.position;
-    }
-  }
-
-  void Ride(const double* mainIn, const double* sideIn, double* out, int frames,
-            int connectedInputs, int connectedOutputs) {
-    for (Biquad& s : filters) {
-      if (!(std::isfinite(s.x1) && std::isfinite(s.x2) && std::isfinite(s.y1) &&
-            std::isfinite(s.y2))) {
-        s.x1 = s.x2 = s.y1 = s.y2 = 0.0;
-      }
-    }
-    for (LoudnessMeter* m : {&mainMeter, &sideMeter, &outputMeter, &delayedMeter, &noiseMeter}) {
-      bool finite = std::isfinite(m->ms);
-      for (const KWeightingStage& k : m->stages) {
-        finite = finite && std::isfinite(k.x1) && std::isfinite(k.x2) && std::isfinite(k.y1) &&
-                 std::isfinite(k.y2);
-      }
-      if (!finite) {
-        m->ms = 0.0;
-        for (KWeightingStage& k : m->stages) {
-          k.x1 = k.x2 = k.y1 = k.y2 = 0.0;
-        }
-      }
-    }
-    const double* side =
-        mode > 0 && connectedInputs == 2 && connectedOutputs == 1 ? sideIn : mainIn;
-    for (int i = 0; i < frames; ++i) {
-      const double e = std::isfinite(mainIn[i]) ? mainIn[i] : 0.0;
-      const double f = std::isfinite(side[i]) ? side[i] : 0.0;
-      rideActive = 0;
-      double mL = e, mR = e, sL = f, sR = f;
-      if (filterMode == 1) {
-        const double a = RefBiquad(filters[0], e), b = RefBiquad(filters[1], e);
-        mL = RefBiquad(filters[2], a);
-        mR = RefBiquad(filters[3], b);
-        const double c = RefBiquad(filters[4], f), d = RefBiquad(filters[5], f);
-        sL = RefBiquad(filters[6], c);
-        sR = RefBiquad(filters[7], d);
-      }
-      double wanted = 0.0;
-      const LoudnessMeter* gate = nullptr;
-      if (mode == 0) {
-        RefMeter(sideMeter, mL, mR);
-        RefMeter(mainMeter, mL, mR);
-        RefMeter(noiseMeter, mL, mR);
-        gate = noiseDetection ? &noiseMeter : &mainMeter;
-      } else if (mode == 1) {
-        RefMeter(mainMeter, mL, mR);
-        RefMeter(sideMeter, sL, sR);
-        RefMeter(noiseMeter, sL, sR);
-        gate = noiseDetection ? &noiseMeter : &sideMeter;
-      } else if (mode == 2) {
-        RefMeter(mainMeter, mL, mR);
-        RefMeter(sideMeter, sL, sR);
-        RefMeter(noiseMeter, mL, mR);
-        gate = noiseDetection ? &noiseMeter : &mainMeter;
-      }
-      if (gate != nullptr) {
-        if (RefGateLevel(*gate) >= noiseLevel) {
-          ++openSamples;
-          rideActive = 1;
-          wanted = mode == 2 ? RefLevel(sideMeter) - RefLevel(mainMeter)
-                             : targetLevel - RefLevel(mainMeter);
-          wanted = std::min(std::max(wanted, rangeMin), rangeMax);
-          lastActiveGain = wanted;
-        } else {
-          ++closedSamples;
-          wanted = gainHold == 1 ? lastActiveGain : idleGain;
-        }
-      }
-      smoothedGain = (smoothedGain - wanted) * smoothing + wanted;
-      const double D = delays[0].Process(e);
-      const double E = delays[1].Process(e);
-      double G = 1.0;
-      if (ab == 0) {
-        if (automation == 2) {
-          G = RefDbToLinear(currentGain);
-        } else if (automation == 0 || automation == 1) {
-          G = RefDbToLinear(smoothedGain);
-        }
-      }
-      const double V = RefDbToLinear(volume);
-      out[i] = (E * G) * V;
-      double Dp = D, Ep = E;
-      if (filterMode == 1) {
-        const double a = RefBiquad(filters[8], D), b = RefBiquad(filters[9], E);
-        Dp = RefBiquad(filters[10], a);
-        Ep = RefBiquad(filters[11], b);
-      }
-      RefMeter(outputMeter, Dp * (G * V), (G * V) * Ep);
-      if (mode == 0) {
-        const double a = delays[2].Process(mL), b = delays[3].Process(mR);
-        RefMeter(delayedMeter, a, b);
-      } else if (mode == 1 || mode == 2) {
-        const double a = delays[2].Process(sL), b = delays[3].Process(sR);
-        RefMeter(delayedMeter, a, b);
-      }
-      outputLevel = RefLevel(outputMeter);
-      inputLevel = RefLevel(delayedMeter);
-      if (automation == 0 || automation == 1) {
-        currentGain = RefLinearToDb(delays[4].Process(RefDbToLinear(smoothedGain)));
-        rideActive = static_cast<int>(delays[5].Process(static_cast<double>(rideActive)));
-      } else if (automation == 2) {
-        rideActive = 0;
-      }
-    }
-  }
-};
-
-// --- the comparison ---------------------------------------------------------------------------
 
 struct Settings {
   const char* name;
@@ -285,6 +68,10 @@ TEST(RideBitExact, EqualsThePlainPerSampleArithmetic) {
        std::nextafter(-31.8, 0.0)},
       // Ranges that the programme's levels cross often, out of order, and around a low target.
       {.name = "range out of order", .mode = kModeSideChain1, .rangeMin = 6.0, .rangeMax = -3.0},
+      {.name = "range out of order, internal", .rangeMin = 3.0, .rangeMax = -5.0},
+      // The one mode whose wanted gain no single level bound tells: the limit itself decides.
+      {.name = "range out of order, side chain 2", .mode = kModeSideChain2, .rangeMin = 4.0,
+       .rangeMax = -2.0},
       {.name = "narrow range, low target", .targetLevel = -40.0, .rangeMin = -1.0,
        .rangeMax = 0.5},
       {.name = "noise gate, wide range", .noiseDetection = 1, .targetLevel = -10.0,
@@ -306,7 +93,7 @@ TEST(RideBitExact, EqualsThePlainPerSampleArithmetic) {
     for (const Settings& s : settings) {
       RideProcessor ride;
       Apply(s, ride);
-      Reference ref(ride);
+      RideReference ref(ride);
       std::vector<double> mainCopy = main, sideCopy = side;
       std::vector<double> out(frames), refOut(frames);
       int start = 0;
@@ -315,8 +102,9 @@ TEST(RideBitExact, EqualsThePlainPerSampleArithmetic) {
         double* inputs[2] = {mainCopy.data() + start, sideCopy.data() + start};
         double* outputs[1] = {out.data() + start};
         ride.RideSamples(inputs, outputs, count, s.connectedInputs, s.connectedOutputs);
-        ref.Ride(main.data() + start, side.data() + start, refOut.data() + start, count,
-                 s.connectedInputs, s.connectedOutputs);
+        const double* refInputs[2] = {main.data() + start, side.data() + start};
+        double* refOutputs[1] = {refOut.data() + start};
+        ref.RideSamples(refInputs, refOutputs, count, s.connectedInputs, s.connectedOutputs);
         start += count;
         ASSERT_TRUE(SameBits(ride.mCurrentGain.load(), ref.currentGain)) << s.name << " @" << start;
         ASSERT_TRUE(SameBits(ride.mOutputLevel, ref.outputLevel)) << s.name << " @" << start;
@@ -339,7 +127,7 @@ TEST(RideBitExact, EqualsThePlainPerSampleArithmetic) {
 
 
 // Every state the loop keeps, bit for bit: filters, meters, delay lines.
-void ExpectSameState(const RideProcessor& r, const Reference& ref, const std::string& where) {
+void ExpectSameState(const RideProcessor& r, const RideReference& ref, const std::string& where) {
   for (int i = 0; i < 12; ++i) {
     const Biquad& a = r.mFilters[i];
     const Biquad& b = ref.filters[i];
@@ -357,8 +145,8 @@ void ExpectSameState(const RideProcessor& r, const Reference& ref, const std::st
     const LoudnessMeter& b = *meters[m].second;
     ASSERT_TRUE(SameBits(a.ms, b.ms)) << where << ": meter " << m;
     for (int k = 0; k < 4; ++k) {
-      const KWeightingStage& x = a.stages[k];
-      const KWeightingStage& y = b.stages[k];
+      const KWeightingState& x = a.stages[k].state;
+      const KWeightingState& y = b.stages[k].state;
       ASSERT_TRUE(SameBits(x.x1, y.x1) && SameBits(x.x2, y.x2) && SameBits(x.y1, y.y1) &&
                   SameBits(x.y2, y.y2))
           << where << ": meter " << m << " stage " << k;
@@ -366,9 +154,9 @@ void ExpectSameState(const RideProcessor& r, const Reference& ref, const std::st
   }
   for (int i = 0; i < 6; ++i) {
     const DelayLine& line = r.mDelays[i];
-    ASSERT_EQ(line.position, ref.delays[i].position) << where << ": line " << i;
-    ASSERT_EQ(std::memcmp(line.buffer.get(), ref.delays[i].buffer.data(),
-                          static_cast<size_t>(line.capacity) * sizeof(double)),
+    ASSERT_EQ(line.Position(), ref.delays[i].position) << where << ": line " << i;
+    ASSERT_EQ(std::memcmp(line.Storage(), ref.delays[i].buffer.data(),
+                          static_cast<size_t>(line.Capacity()) * sizeof(double)),
               0)
         << where << ": line " << i;
   }
@@ -394,9 +182,9 @@ void ClearRide(RideProcessor& r) {
 }
 
 void FillLine(DelayLine& line, double value) {
-  if (line.length == 0) return;
-  std::fill_n(line.buffer.get(), std::min(line.capacity, std::max(line.length, line.position + 1)),
-              value);
+  if (line.Length() == 0) return;
+  std::fill_n(line.Storage(),
+              std::min(line.Capacity(), std::max(line.Length(), line.Position() + 1)), value);
 }
 
 void Apply(History h, RideProcessor& r) {
@@ -419,12 +207,12 @@ void Apply(History h, RideProcessor& r) {
       r.mFilters[1].y1 *= 1.5;
       r.mFilters[5].x1 += 1e-9;
       r.mFilters[9].y2 -= 1e-9;
-      r.mMainMeter.stages[2].y1 += 1e-7;
-      r.mOutputMeter.stages[3].x1 += 1e-7;
-      r.mDelayedMeter.stages[0].y2 += 1e-7;
-      r.mNoiseMeter.stages[1].y1 += 1e-9;
-      if (r.mDelays[1].length > 0) r.mDelays[1].buffer[r.mDelays[1].position] += 1e-3;
-      if (r.mDelays[3].length > 0) r.mDelays[3].buffer[0] -= 1e-3;
+      r.mMainMeter.stages[2].state.y1 += 1e-7;
+      r.mOutputMeter.stages[3].state.x1 += 1e-7;
+      r.mDelayedMeter.stages[0].state.y2 += 1e-7;
+      r.mNoiseMeter.stages[1].state.y1 += 1e-9;
+      if (r.mDelays[1].Length() > 0) r.mDelays[1].Storage()[r.mDelays[1].Position()] += 1e-3;
+      if (r.mDelays[3].Length() > 0) r.mDelays[3].Storage()[0] -= 1e-3;
       break;
     case kPreDelayChange:
       // 5 ms (220 samples) shrinks to 0.1 ms (4) under positions past the new length (83 when it
@@ -437,7 +225,7 @@ void Apply(History h, RideProcessor& r) {
       for (int i = 8; i < 12; ++i) r.mFilters[i].ClearState();
       for (int i : {1, 3}) {
         DelayLine& line = r.mDelays[i];
-        if (line.length > 0) line.buffer[line.length - 1] += 1e-3;
+        if (line.Length() > 0) line.Storage()[line.Length() - 1] += 1e-3;
       }
       break;
   }
@@ -501,7 +289,7 @@ TEST(RideBitExact, EveryCombinationThroughHistoriesThatPartTheStates) {
               }
               const int inputs = connected ? 2 : 1;
 
-              auto ref = std::make_unique<Reference>(ride);
+              auto ref = std::make_unique<RideReference>(ride);
               std::vector<double> mainCopy = main, sideCopy = side;
               std::vector<double> out(frames), refOut(frames);
               size_t history = 0;
@@ -513,7 +301,7 @@ TEST(RideBitExact, EveryCombinationThroughHistoriesThatPartTheStates) {
                   if (HasFatalFailure()) return;
                   Apply(histories[history].second, ride);
                   const int open = ref->openSamples, closed = ref->closedSamples;
-                  ref = std::make_unique<Reference>(ride);
+                  ref = std::make_unique<RideReference>(ride);
                   ref->openSamples = open;
                   ref->closedSamples = closed;
                   ++history;
@@ -522,8 +310,9 @@ TEST(RideBitExact, EveryCombinationThroughHistoriesThatPartTheStates) {
                 double* in[2] = {mainCopy.data() + start, sideCopy.data() + start};
                 double* outs[1] = {out.data() + start};
                 ride.RideSamples(in, outs, count, inputs, 1);
-                ref->Ride(main.data() + start, side.data() + start, refOut.data() + start, count,
-                          inputs, 1);
+                const double* refIn[2] = {main.data() + start, side.data() + start};
+                double* refOuts[1] = {refOut.data() + start};
+                ref->RideSamples(refIn, refOuts, count, inputs, 1);
                 start += count;
                 const std::string where = name + " @" + std::to_string(start);
                 ASSERT_TRUE(SameBits(ride.mCurrentGain.load(), ref->currentGain)) << where;

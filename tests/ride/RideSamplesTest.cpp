@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -60,8 +62,8 @@ TEST(RideProcessor, StartsFromTheDefaults) {
   RideProcessor ride;
   EXPECT_EQ(ride.mDspSampleRate, 44100.0);
   for (const DelayLine& line : ride.mDelays) {
-    EXPECT_EQ(line.capacity, 132300);  // 3000 ms
-    EXPECT_EQ(line.length, 0);
+    EXPECT_EQ(line.Capacity(), 132300);  // 3000 ms
+    EXPECT_EQ(line.Length(), 0);
   }
   EXPECT_NEAR(ride.mSmoothing, 0.9998694764841851, 1e-15);
   EXPECT_NEAR(ride.mMainMeter.coef, 0.9998694764841851, 1e-15);
@@ -82,7 +84,7 @@ TEST(RideProcessor, StartsFromTheDefaults) {
   }
 
   RideProcessor at48k(48000.0);
-  EXPECT_EQ(at48k.mDelays[5].capacity, 144000);
+  EXPECT_EQ(at48k.mDelays[5].Capacity(), 144000);
 }
 
 // The gate compares the meter level rounded to 0.1 dB with the threshold (>=); the wanted gain
@@ -117,6 +119,46 @@ TEST(RideLoop, GateRoundsTheLevelToATenthOfADecibel) {
       EXPECT_EQ(ride.mSmoothedGain, 0.0);
     }
   }
+}
+
+// A mean square on the rounding tie, where ten times the level plus a half is exactly the
+// integer ten times the threshold: the level rounds to the threshold itself and opens the gate,
+// while the next smaller mean square stays below and does not. Found per threshold by bisection
+// over the bit patterns of positive doubles (ordered as the values are), through one sample of
+// silence as the ride takes it; thresholds whose tie no double reaches are passed over.
+TEST(RideLoop, GateOpensOnTheRoundingTie) {
+  int ties = 0;
+  for (const bool noiseMeter : {false, true}) {
+    for (const double threshold : {-48.0, -30.0, -62.3, -90.0, -47.9, -12.5}) {
+      RideProcessor probe;
+      const LoudnessMeter& gate = noiseMeter ? probe.mNoiseMeter : probe.mMainMeter;
+      const double q = std::round(threshold * 10);
+      const auto scaled = [&](double ms) {
+        LoudnessMeter m = gate;
+        m.ms = ms;
+        m.Process(0.0, 0.0);
+        return m.LevelDb() * 10 + 0.5;
+      };
+      std::uint64_t below = std::bit_cast<std::uint64_t>(1e-12);
+      std::uint64_t tie = std::bit_cast<std::uint64_t>(1.0);
+      while (tie - below > 1) {
+        const std::uint64_t mid = below + (tie - below) / 2;
+        (scaled(std::bit_cast<double>(mid)) >= q ? tie : below) = mid;
+      }
+      if (scaled(std::bit_cast<double>(tie)) != q) continue;
+      ++ties;
+      for (const std::uint64_t bits : {tie, below}) {
+        RideProcessor ride;
+        ride.mNoiseDetection = noiseMeter ? 1 : 0;
+        ride.mNoiseLevel = threshold;
+        (noiseMeter ? ride.mNoiseMeter : ride.mMainMeter).ms = std::bit_cast<double>(bits);
+        RideAll(ride, Silence(1), {}, 1);
+        EXPECT_EQ(ride.mRideActive, bits == tie ? 1 : 0)
+            << threshold << (noiseMeter ? " noise meter" : "") << (bits == tie ? " tie" : " below");
+      }
+    }
+  }
+  EXPECT_GE(ties, 6);
 }
 
 // A -30 dB programme with the defaults wants +12 dB, gets +9, and the gain covers 90 % of its way
@@ -238,6 +280,32 @@ TEST(RideLoop, ModesAndSideChain) {
   }
 }
 
+// RangeMin above RangeMax: the limit raises to RangeMin first and then cuts to RangeMax, so an
+// open gate's gain is RangeMax whatever is wanted, in every mode.
+TEST(RideLoop, RangeMaxWinsOverAHigherRangeMin) {
+  struct Case {
+    int mode;
+    double mainDb, sideDb;  // wanted: target (-18) or side level, minus the main level
+  };
+  const Case cases[] = {
+      {kModeInternal, -30, -30},   {kModeInternal, -10, -10},   {kModeSideChain1, -30, -20},
+      {kModeSideChain2, -30, -20}, {kModeSideChain2, -20, -40},
+  };
+  for (const Case& c : cases) {
+    RideProcessor ride;
+    ride.mMode = c.mode;
+    ride.mRangeMin = 6.0;
+    ride.mRangeMax = -3.0;
+    RideAll(ride, Sine(SineAmplitudeForLevel(c.mainDb, kRate), 997.0, kRate, 3 * kSecond),
+            Sine(SineAmplitudeForLevel(c.sideDb, kRate), 997.0, kRate, 3 * kSecond));
+    const std::string label = "mode " + std::to_string(c.mode) + " main " +
+                              std::to_string(c.mainDb) + " side " + std::to_string(c.sideDb);
+    EXPECT_EQ(ride.mRideActive, 1) << label;
+    EXPECT_EQ(ride.mLastActiveGain, -3.0) << label;
+    EXPECT_NEAR(ride.mSmoothedGain, -3.0, 1e-4) << label;
+  }
+}
+
 // A programme with loud, quiet and silent passages, and a side chain of its own.
 std::vector<double> VaryingMain(int frames) {
   return Programme({{0.7, -30}, {1.0, -200}, {0.6, -12}, {2.0, -56}, {0.8, -24}}, 997.0, kRate,
@@ -273,7 +341,7 @@ TEST(RideLoop, PreDelayDelaysTheOutputAndThePublishedValues) {
   const int lag = 4410;
   RideProcessor now, late;
   SetPreDelay(late, 100.0);
-  EXPECT_EQ(late.mDelays[0].length, lag);
+  EXPECT_EQ(late.mDelays[0].Length(), lag);
   const Trace t0 = RunTraced(now, frames);
   const Trace t1 = RunTraced(late, frames);
   const auto main = VaryingMain(frames);
@@ -450,7 +518,7 @@ TEST(RideLoop, BandCornersNearNyquistAndNonFiniteStatesRecover) {
         for (LoudnessMeter* meter : {&ride.mMainMeter, &ride.mSideMeter, &ride.mNoiseMeter,
                                      &ride.mOutputMeter, &ride.mDelayedMeter}) {
           meter->ms = std::nan("");
-          meter->stages[3].x2 = std::nan("");
+          meter->stages[3].state.x2 = std::nan("");
         }
       }
 
