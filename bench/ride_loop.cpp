@@ -74,8 +74,8 @@ void BM_RideSamples(benchmark::State& state) {
   ride_bench::SetBlockCounters(state);
 }
 
-#define RIDE_SETUP(setup, name)                                                      \
-  BENCHMARK(BM_RideSamples<setup, true>)->Name("RideSamples/" name "/baseline");     \
+#define RIDE_SETUP(setup, name)                                                  \
+  BENCHMARK(BM_RideSamples<setup, true>)->Name("RideSamples/" name "/baseline"); \
   BENCHMARK(BM_RideSamples<setup, false>)->Name("RideSamples/" name)
 
 RIDE_SETUP(kDefaults, "defaults");

@@ -97,7 +97,7 @@ struct LayoutEntry {
   IRECT mArea;
   int mParam;
   BitmapId mBitmapId;  // kNoBitmap for none
-  int mTextSize;  // knobs only
+  int mTextSize;       // knobs only
 };
 
 constexpr IRECT At(int x, int y) { return IRECT(x, y, x, y); }

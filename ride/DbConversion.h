@@ -27,4 +27,6 @@ inline constexpr double kLnPerDb = 0.11512925464970228;
 }
 
 /** 10^(d / 20) computed as exp(d × kLnPerDb); 0.0 for d ≤ -144.0. [any thread] */
-[[gnu::always_inline]] inline double DbToLinear(double d) { return d > kLevelFloorDb ? std::exp(d * kLnPerDb) : 0.0; }
+[[gnu::always_inline]] inline double DbToLinear(double d) {
+  return d > kLevelFloorDb ? std::exp(d * kLnPerDb) : 0.0;
+}

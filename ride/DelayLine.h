@@ -1,10 +1,10 @@
 #pragma once
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <memory>
 #include <utility>
-
-#include <emmintrin.h>
 
 /**
  * The length in whole samples of a delay of ms milliseconds at rate Hz, truncated toward zero:

@@ -33,10 +33,9 @@ inline bool SameBits(double a, double b) {
 
 // Everything Biquad::Process reads and writes.
 bool SameSection(const Biquad& a, const Biquad& b) {
-  return a.type == b.type && SameBits(a.x1, b.x1) && SameBits(a.x2, b.x2) &&
-         SameBits(a.y1, b.y1) && SameBits(a.y2, b.y2) && SameBits(a.b0n, b.b0n) &&
-         SameBits(a.b1n, b.b1n) && SameBits(a.b2n, b.b2n) && SameBits(a.a1n, b.a1n) &&
-         SameBits(a.a2n, b.a2n);
+  return a.type == b.type && SameBits(a.x1, b.x1) && SameBits(a.x2, b.x2) && SameBits(a.y1, b.y1) &&
+         SameBits(a.y2, b.y2) && SameBits(a.b0n, b.b0n) && SameBits(a.b1n, b.b1n) &&
+         SameBits(a.b2n, b.b2n) && SameBits(a.a1n, b.a1n) && SameBits(a.a2n, b.a2n);
 }
 
 void CopySectionState(const Biquad& from, Biquad& to) {
@@ -357,8 +356,8 @@ struct SureRide {
   LevelBounds cutToMin;    // target − RangeMin: above it the gain is RangeMin (or RangeMax first)
   double lowest;           // the range limit of a gain below RangeMin
 
-  SureRide(const GateTest& gateTest, int mode, double targetLevel, double rangeMin,
-           double rangeMax, double gateOffset, double mainOffset)
+  SureRide(const GateTest& gateTest, int mode, double targetLevel, double rangeMin, double rangeMax,
+           double gateOffset, double mainOffset)
       : lowest(std::min(rangeMin, rangeMax)) {
     // Open where level × 10 + 0.5 reaches q0.
     if (gateTest.exact) gate = LevelBounds((gateTest.q0 - 0.5) / 10, gateOffset);
@@ -413,8 +412,8 @@ bool IsSimple(const BlockPlan& plan, bool filtered) {
   return monoWeighted(plan.main) && (plan.sideMeterIsMain || monoWeighted(plan.side)) &&
          plan.noiseSource != 0 && plan.noise.weighted && !plan.noise.halved &&
          monoWeighted(plan.output) && (plan.delayedCopyOf != 0 || monoWeighted(plan.delayed)) &&
-         (!filtered || (plan.mainMono && (plan.sideSignalIsMain || plan.sideMono) &&
-                        plan.outSignalMono));
+         (!filtered ||
+          (plan.mainMono && (plan.sideSignalIsMain || plan.sideMono) && plan.outSignalMono));
 }
 
 // Samples [from, to) of a chunk for the detector pass in lanes: the detector half (this chunk's

@@ -638,7 +638,8 @@ bool WriteBackground(const std::string& path, Fonts fonts) {
 
   // Scope section: the view knobs on the left, the curve and display switches on the right.
   const char* viewKnobs[4] = {"TIME ZOOM", "TIME POS", "LEVEL ZOOM", "LEVEL POS"};
-  for (int i = 0; i < 4; ++i) Label(canvas, fonts, viewKnobs[i], 70.0f, 216.0f + 88.0f * static_cast<float>(i) + 67.0f);
+  for (int i = 0; i < 4; ++i)
+    Label(canvas, fonts, viewKnobs[i], 70.0f, 216.0f + 88.0f * static_cast<float>(i) + 67.0f);
 
   struct SwitchLabel {
     float y;

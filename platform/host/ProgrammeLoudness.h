@@ -88,7 +88,7 @@ class ProgrammeLoudness {
   KWeightingSection mHighPass;
   size_t mStep = 0;  // samples in a 100 ms step
   double mSum = 0.0;
-  size_t mInStep = 0;  // samples through the high-pass in the current step
+  size_t mInStep = 0;          // samples through the high-pass in the current step
   std::vector<double> mSteps;  // K-weighted mean square of every complete step
   // Shelf outputs not yet through the high-pass, oldest at mShelvedFirst.
   double mShelved[kLag] = {};

@@ -63,7 +63,7 @@ class ReplacingFile {
   std::string mResolved;  // where the rename goes (a link's destination)
   std::string mTemporary;
   int mDescriptor = -1;
-  bool mInPlace = false;  // a device or a pipe, written directly
+  bool mInPlace = false;   // a device or a pipe, written directly
   bool mComplete = false;  // flushed and closed, not yet renamed
   int mListedAt = -1;      // the temporary file's entry in the table, or -1
 };

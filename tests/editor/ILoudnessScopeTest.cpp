@@ -223,7 +223,7 @@ TEST_F(ScopeTest, ReferenceLinesAndTheirLabels) {
     double level;
   };
   for (const Expect& e : {Expect{kTargetColor, -24.0}, Expect{kRangeMinColor, -12.0},
-                         Expect{kRangeMaxColor, 12.0}, Expect{kIdleGainColor, -6.0}}) {
+                          Expect{kRangeMaxColor, 12.0}, Expect{kIdleGainColor, -6.0}}) {
     SCOPED_TRACE(e.level);
     const int y = PlotBottom() - static_cast<int>(e.level + 90.0);
     const auto second = graphics.LinesOf(scope.mColors[e.colour]);

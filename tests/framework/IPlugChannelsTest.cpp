@@ -181,10 +181,17 @@ TEST(ChannelRender, OutputsBeyondTheFloatRangeAreLimitedAndNonFiniteOnesPass) {
     float input;
     float output;
   } cases[] = {
-      {FLT_MAX, FLT_MAX},       {-FLT_MAX, -FLT_MAX},       {FLT_MAX / 4.0f, FLT_MAX},
-      {1e30f, 4e30f},           {INFINITY, INFINITY},       {-INFINITY, -INFINITY},
-      {kNaN, kNaN},             {-0.0f, -0.0f},             {FLT_TRUE_MIN, 4 * FLT_TRUE_MIN},
-      {1.0f / 3.0f, 4.0f / 3.0f}, {-1e38f, -FLT_MAX},
+      {FLT_MAX, FLT_MAX},
+      {-FLT_MAX, -FLT_MAX},
+      {FLT_MAX / 4.0f, FLT_MAX},
+      {1e30f, 4e30f},
+      {INFINITY, INFINITY},
+      {-INFINITY, -INFINITY},
+      {kNaN, kNaN},
+      {-0.0f, -0.0f},
+      {FLT_TRUE_MIN, 4 * FLT_TRUE_MIN},
+      {1.0f / 3.0f, 4.0f / 3.0f},
+      {-1e38f, -FLT_MAX},
   };
   // Every case at every place in a block, whole groups of four and the rest alike.
   std::vector<float> input(47);

@@ -3,8 +3,8 @@
 #include <unistd.h>
 
 #include <climits>
-#include <cstdlib>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -296,8 +296,8 @@ class TextBeforeAGuardPage {
  public:
   explicit TextBeforeAGuardPage(const std::string& text)
       : mPage(static_cast<size_t>(sysconf(_SC_PAGESIZE))),
-        mMapping(mmap(nullptr, 2 * mPage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
-                      -1, 0)) {
+        mMapping(
+            mmap(nullptr, 2 * mPage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0)) {
     if (mMapping == MAP_FAILED || text.size() >= mPage) return;
     char* first = static_cast<char*>(mMapping);
     if (mprotect(first + mPage, mPage, PROT_NONE) != 0) return;
@@ -348,10 +348,10 @@ TEST(PresetXml, NumbersAreWrittenAndReadInTheCFormWhateverTheLocale) {
   plug.GetParam(StatePlug::kGain)->mCurrent = -18.5;
   StateChunk chunk;
   ASSERT_TRUE(plug.WriteState(&chunk));
-  EXPECT_NE(ChunkText(chunk).find("<Param name=\"Gain\" val=\"-18.500000\" />"),
-            std::string::npos);
+  EXPECT_NE(ChunkText(chunk).find("<Param name=\"Gain\" val=\"-18.500000\" />"), std::string::npos);
 
-  XmlChunk document(Document("<Param name=\"Gain\" val=\"-2.25\" /><Param name=\"P5\" val=\"7,5\" />"));
+  XmlChunk document(
+      Document("<Param name=\"Gain\" val=\"-2.25\" /><Param name=\"P5\" val=\"7,5\" />"));
   EXPECT_EQ(plug.UnSerializeXMLString2Params(&document, 0, false), document.Size());
   EXPECT_EQ(plug.GetParam(StatePlug::kGain)->mCurrent, -2.25);
   EXPECT_EQ(plug.GetParam(5)->mCurrent, 7.0) << "a comma ends the number, as in the C form";
@@ -363,7 +363,8 @@ TEST(PresetXml, TextsThatAreNotUtf8AreWrittenAsUtf8AndReadBack) {
   StatePlug source;
   source.mXmlStateMode = true;
   source.mVendorText.Set("Quorvanics \xA9");
-  std::strcpy(source.mPresetSlots.Get(0)->mName, "Caf\xE9 \xC3\xA9 \xE2\x82\xAC \xF0\x9F\x8E\xB5 \xC3");
+  std::strcpy(source.mPresetSlots.Get(0)->mName,
+              "Caf\xE9 \xC3\xA9 \xE2\x82\xAC \xF0\x9F\x8E\xB5 \xC3");
   source.GetParam(StatePlug::kCut)->mCurrent = 1234.0;
   std::strcpy(source.GetParam(5)->mParamName, "P\xE9");
   source.GetParam(5)->mCurrent = 55.0;
@@ -392,10 +393,10 @@ TEST(PresetXml, AsUtf8KeepsWellFormedSequencesAndTakesOtherBytesAsLatin1) {
       {"plain", "plain"},
       {"\xE9t\xE9", "\xC3\xA9t\xC3\xA9"},
       {"\xC3\xA9\xE2\x82\xAC\xF4\x8F\xBF\xBF", "\xC3\xA9\xE2\x82\xAC\xF4\x8F\xBF\xBF"},
-      {"\xC0\xAF", "\xC3\x80\xC2\xAF"},              // an overlong '/'
-      {"\xED\xA0\x80", "\xC3\xAD\xC2\xA0\xC2\x80"},  // a surrogate
+      {"\xC0\xAF", "\xC3\x80\xC2\xAF"},                          // an overlong '/'
+      {"\xED\xA0\x80", "\xC3\xAD\xC2\xA0\xC2\x80"},              // a surrogate
       {"\xF4\x90\x80\x80", "\xC3\xB4\xC2\x90\xC2\x80\xC2\x80"},  // above U+10FFFF
-      {"\xE2\x82", "\xC3\xA2\xC2\x82"},              // cut short
+      {"\xE2\x82", "\xC3\xA2\xC2\x82"},                          // cut short
       {"\xFF", "\xC3\xBF"},
   };
   for (const auto& c : cases) EXPECT_EQ(PresetXmlDocument::AsUtf8(c.text), c.utf8) << c.text;

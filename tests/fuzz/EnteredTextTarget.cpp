@@ -1,11 +1,12 @@
 // The number a user types into a value field: the leading decimal number, read as strtod reads
 // it in the C locale, times 1000 when a 'k' (or else a 'K') stands for the point; 0 for text
 // that starts with no decimal number and for any result that is not finite.
+#include <locale.h>
+
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <locale.h>
 #include <string>
 
 #include "FuzzCheck.h"
@@ -36,7 +37,8 @@ double Reference(std::string text) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::string text(reinterpret_cast<const char*>(data), strnlen(reinterpret_cast<const char*>(data), size));
+  const std::string text(reinterpret_cast<const char*>(data),
+                         strnlen(reinterpret_cast<const char*>(data), size));
   const double parsed = IGraphics::ParseEnteredNumber(text.c_str());
   const double expected = Reference(text);
   FUZZ_CHECK(std::isfinite(parsed), "'%s' gives %g", text.c_str(), parsed);

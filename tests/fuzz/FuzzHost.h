@@ -59,8 +59,8 @@ inline void CheckParametersInRangeAndPairsInOrder(Malvoren& plug) {
   for (int i = 0; i < kNumConfiguredParams; ++i) {
     const IParam* p = plug.GetParam(i);
     const double v = p->mCurrent;
-    FUZZ_CHECK(std::isfinite(v) && v >= p->mLowest && v <= p->mHighest, "parameter %d = %.17g",
-               i, v);
+    FUZZ_CHECK(std::isfinite(v) && v >= p->mLowest && v <= p->mHighest, "parameter %d = %.17g", i,
+               v);
   }
   // One step of a host control's grid counts as in order.
   const double lowCut = plug.GetParam(kLowCut)->mCurrent;

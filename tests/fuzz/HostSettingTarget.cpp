@@ -43,10 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   instance.process->ReadControlValue(resolved.mControlIndex, &stored);
   FUZZ_CHECK(stored == resolved.mControlValue || resolved.mControlIndex - 2 == kLowCut ||
                  resolved.mControlIndex - 2 == kHighCut ||
-                 resolved.mControlIndex - 2 == kRangeMin ||
-                 resolved.mControlIndex - 2 == kRangeMax,
-             "control %d holds %d, not %d", resolved.mControlIndex, stored,
-             resolved.mControlValue);
+                 resolved.mControlIndex - 2 == kRangeMin || resolved.mControlIndex - 2 == kRangeMax,
+             "control %d holds %d, not %d", resolved.mControlIndex, stored, resolved.mControlValue);
   CheckParametersInRangeAndPairsInOrder(*instance.plug);
   return 0;
 }

@@ -30,7 +30,8 @@ class GuardedText {
     const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
     const size_t pages = (size + 1 + page - 1) / page;
     mLength = (pages + 1) * page;
-    void* mapped = mmap(nullptr, mLength, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    void* mapped =
+        mmap(nullptr, mLength, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     FUZZ_CHECK(mapped != MAP_FAILED, "no memory for the text");
     mBase = static_cast<char*>(mapped);
     FUZZ_CHECK(mprotect(mBase + pages * page, page, PROT_NONE) == 0, "no guard page");

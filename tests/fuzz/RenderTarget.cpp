@@ -57,11 +57,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const size_t given = std::min<size_t>(static_cast<size_t>(frames), 64);
         in.Bytes(main.data(), given * sizeof(float));
         for (size_t i = given; i < static_cast<size_t>(frames); ++i) main[i] = main[i % given];
-        for (int i = 0; i < frames; ++i) side[static_cast<size_t>(i)] = main[static_cast<size_t>(frames - 1 - i)];
+        for (int i = 0; i < frames; ++i)
+          side[static_cast<size_t>(i)] = main[static_cast<size_t>(frames - 1 - i)];
         float* mains[1] = {main.data()};
         float* outs[1] = {out.data()};
-        FUZZ_CHECK(process.Render(mains, side.data(), outs, frames) == kRtasNoErr,
-                   "render failed");
+        FUZZ_CHECK(process.Render(mains, side.data(), outs, frames) == kRtasNoErr, "render failed");
         if (!bypassed && plug.mTransportRunning) {
           for (int i = 0; i < frames; ++i)
             FUZZ_CHECK(std::isfinite(out[static_cast<size_t>(i)]), "sample %d is %g", i,

@@ -38,9 +38,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(plug.ReadState(&written, 0) == written.Size(), "own state not read whole");
   StateChunk again;
   FUZZ_CHECK(plug.WriteState(&again), "no state written");
-  FUZZ_CHECK(again.Size() == written.Size() &&
-                 std::memcmp(again.Data(), written.Data(), static_cast<size_t>(written.Size())) == 0,
-             "own state does not write back to the same bytes");
+  FUZZ_CHECK(
+      again.Size() == written.Size() &&
+          std::memcmp(again.Data(), written.Data(), static_cast<size_t>(written.Size())) == 0,
+      "own state does not write back to the same bytes");
   FUZZ_CHECK(ParameterValues(plug) == values, "own state does not read back to the same values");
   return 0;
 }

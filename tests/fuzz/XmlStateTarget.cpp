@@ -20,7 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(first != nullptr, "no preset slot");
 
   // The first byte: bit 0 takes the input as a whole chunk (its own length field), else the
-  // input is the text behind a fitting length; bit 1 names slot 0 after the next 12 bytes once the text is read.
+  // input is the text behind a fitting length; bit 1 names slot 0 after the next 12 bytes once the
+  // text is read.
   const uint8_t mode = size > 0 ? data[0] : 0;
   const uint8_t* rest = size > 0 ? data + 1 : data;
   size_t restSize = size > 0 ? size - 1 : 0;
@@ -57,9 +58,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(plug.ReadState(&written, 0) == written.Size(), "the plug-in's own state is refused");
   StateChunk again;
   FUZZ_CHECK(plug.WriteState(&again), "no state written");
-  FUZZ_CHECK(again.Size() == written.Size() &&
-                 std::memcmp(again.Data(), written.Data(), static_cast<size_t>(written.Size())) == 0,
-             "own state does not write back to the same bytes");
+  FUZZ_CHECK(
+      again.Size() == written.Size() &&
+          std::memcmp(again.Data(), written.Data(), static_cast<size_t>(written.Size())) == 0,
+      "own state does not write back to the same bytes");
   (void)values;
   return 0;
 }

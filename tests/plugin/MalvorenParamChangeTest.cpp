@@ -498,10 +498,9 @@ TEST_F(MalvorenHostTest, RestoringASavedStateAndSavingItAgainGivesTheSameBytes) 
   // The plug-in's own reader also meets values off the host's grid (a state it restored itself);
   // the settings chunk puts every value on that grid, so its record is the one the host made.
   std::vector<uint8_t> state(record.begin() + SFicPlugInChunk::kHeaderSize, record.end());
-  for (const auto& [param, value] : {std::pair{kLowCut, 3400.0008423737477},
-                                     std::pair{kHighCut, 9000.123456789},
-                                     std::pair{kRangeMin, 1.23456789},
-                                     std::pair{kRangeMax, 18.000000001}}) {
+  for (const auto& [param, value] :
+       {std::pair{kLowCut, 3400.0008423737477}, std::pair{kHighCut, 9000.123456789},
+        std::pair{kRangeMin, 1.23456789}, std::pair{kRangeMax, 18.000000001}}) {
     StoreStateValue(state, 0, param, value);
   }
 
@@ -542,9 +541,8 @@ TEST_F(MalvorenHostTest, ARecordWithPairsOutOfOrderRestoresInOrderAndTheSameEver
     MalvorenHost host;
     host.Initialize(44100);
     std::vector<uint8_t> record = host.process->HostSaveChunk(MalvorenHost::kChunkId);
-    for (const auto& [param, value] :
-         {std::pair{kLowCut, 22000.0}, std::pair{kHighCut, 10.0}, std::pair{kRangeMin, 0.0},
-          std::pair{kRangeMax, -24.0}}) {
+    for (const auto& [param, value] : {std::pair{kLowCut, 22000.0}, std::pair{kHighCut, 10.0},
+                                       std::pair{kRangeMin, 0.0}, std::pair{kRangeMax, -24.0}}) {
       StoreStateValue(record, SFicPlugInChunk::kHeaderSize, param, value);
     }
     const std::vector<uint8_t> state(record.begin() + SFicPlugInChunk::kHeaderSize, record.end());

@@ -70,12 +70,16 @@ TEST(RideBitExact, EqualsThePlainPerSampleArithmetic) {
       {.name = "range out of order", .mode = kModeSideChain1, .rangeMin = 6.0, .rangeMax = -3.0},
       {.name = "range out of order, internal", .rangeMin = 3.0, .rangeMax = -5.0},
       // The one mode whose wanted gain no single level bound tells: the limit itself decides.
-      {.name = "range out of order, side chain 2", .mode = kModeSideChain2, .rangeMin = 4.0,
+      {.name = "range out of order, side chain 2",
+       .mode = kModeSideChain2,
+       .rangeMin = 4.0,
        .rangeMax = -2.0},
-      {.name = "narrow range, low target", .targetLevel = -40.0, .rangeMin = -1.0,
-       .rangeMax = 0.5},
-      {.name = "noise gate, wide range", .noiseDetection = 1, .targetLevel = -10.0,
-       .rangeMin = -30.0, .rangeMax = 30.0},
+      {.name = "narrow range, low target", .targetLevel = -40.0, .rangeMin = -1.0, .rangeMax = 0.5},
+      {.name = "noise gate, wide range",
+       .noiseDetection = 1,
+       .targetLevel = -10.0,
+       .rangeMin = -30.0,
+       .rangeMax = 30.0},
   };
   const int frames = 6 * 44100;
   const auto main = ride_test::Programme(
@@ -125,7 +129,6 @@ TEST(RideBitExact, EqualsThePlainPerSampleArithmetic) {
   RideProcessor::UseAvxLanes(true);
 }
 
-
 // Every state the loop keeps, bit for bit: filters, meters, delay lines.
 void ExpectSameState(const RideProcessor& r, const RideReference& ref, const std::string& where) {
   for (int i = 0; i < 12; ++i) {
@@ -136,8 +139,8 @@ void ExpectSameState(const RideProcessor& r, const RideReference& ref, const std
         << where << ": section " << i;
   }
   const std::pair<const LoudnessMeter*, const LoudnessMeter*> meters[] = {
-      {&r.mMainMeter, &ref.mainMeter},       {&r.mSideMeter, &ref.sideMeter},
-      {&r.mOutputMeter, &ref.outputMeter},   {&r.mDelayedMeter, &ref.delayedMeter},
+      {&r.mMainMeter, &ref.mainMeter},     {&r.mSideMeter, &ref.sideMeter},
+      {&r.mOutputMeter, &ref.outputMeter}, {&r.mDelayedMeter, &ref.delayedMeter},
       {&r.mNoiseMeter, &ref.noiseMeter},
   };
   for (int m = 0; m < 5; ++m) {
@@ -238,8 +241,8 @@ void Apply(History h, RideProcessor& r) {
 TEST(RideBitExact, EveryCombinationThroughHistoriesThatPartTheStates) {
   const int frames = 30000;
   auto main = ride_test::Programme(
-      {{0.12, -30}, {0.1, -200}, {0.08, -10}, {0.15, -56}, {0.1, -24}, {0.06, -47.5}}, 997.0,
-      kRate, frames, 21);
+      {{0.12, -30}, {0.1, -200}, {0.08, -10}, {0.15, -56}, {0.1, -24}, {0.06, -47.5}}, 997.0, kRate,
+      frames, 21);
   auto side = ride_test::Programme({{0.09, -20}, {0.12, -200}, {0.07, -35}, {0.05, -80}}, 440.0,
                                    kRate, frames, 22);
   main[777] = std::nan("");

@@ -448,8 +448,8 @@ TEST(RideLoop, HeldGainStaysInTheRange) {
   };
   auto signal = [](double db, double seconds) {
     const int on = static_cast<int>(seconds * kSecond);
-    const auto tone = db <= -144.0 ? Silence(on)
-                                   : Sine(SineAmplitudeForLevel(db, kRate), 997.0, kRate, on);
+    const auto tone =
+        db <= -144.0 ? Silence(on) : Sine(SineAmplitudeForLevel(db, kRate), 997.0, kRate, on);
     return Concat(tone, Silence(5 * kSecond - on));
   };
   for (const Case& c : cases) {
@@ -459,13 +459,13 @@ TEST(RideLoop, HeldGainStaysInTheRange) {
     ride.mRangeMin = c.rangeMin;
     ride.mRangeMax = c.rangeMax;
     const auto main = signal(c.mainDb, c.mainSeconds);
-    const auto out = RideAll(ride, main, signal(c.sideDb, 2), 512, {},
-                             [&](const RideProcessor& r, int n) {
-                               ASSERT_GE(r.mLastActiveGain, c.rangeMin) << c.name << " @" << n;
-                               ASSERT_LE(r.mLastActiveGain, c.rangeMax) << c.name << " @" << n;
-                               ASSERT_GE(r.mSmoothedGain, c.rangeMin) << c.name << " @" << n;
-                               ASSERT_LE(r.mSmoothedGain, c.rangeMax) << c.name << " @" << n;
-                             });
+    const auto out =
+        RideAll(ride, main, signal(c.sideDb, 2), 512, {}, [&](const RideProcessor& r, int n) {
+          ASSERT_GE(r.mLastActiveGain, c.rangeMin) << c.name << " @" << n;
+          ASSERT_LE(r.mLastActiveGain, c.rangeMax) << c.name << " @" << n;
+          ASSERT_GE(r.mSmoothedGain, c.rangeMin) << c.name << " @" << n;
+          ASSERT_LE(r.mSmoothedGain, c.rangeMax) << c.name << " @" << n;
+        });
     EXPECT_EQ(ride.mRideActive, 0) << c.name;
     EXPECT_EQ(ride.mLastActiveGain, c.held) << c.name;
     EXPECT_NEAR(ride.mSmoothedGain, c.held, 1e-6) << c.name;
@@ -506,8 +506,7 @@ TEST(RideLoop, BandCornersNearNyquistAndNonFiniteStatesRecover) {
         ASSERT_LT(std::fabs(section.a2n), 1.0) << label << ": poles inside the unit circle";
       }
       const int second = static_cast<int>(c.rate);
-      const auto loud =
-          RideAll(ride, Programme({{1.0, -6}}, 0.37 * c.rate, c.rate, 2 * second, 5));
+      const auto loud = RideAll(ride, Programme({{1.0, -6}}, 0.37 * c.rate, c.rate, 2 * second, 5));
       for (size_t n = 0; n < loud.size(); ++n) {
         ASSERT_TRUE(std::isfinite(loud[n])) << label << " @" << n;
       }

@@ -217,8 +217,9 @@ TEST_F(RtasProcessOps, TransportThroughTheMidiClient) {
   EXPECT_FALSE(info.mIsPlaying);
   EXPECT_EQ(info.mSamplePosition, static_cast<double>(client->mCurrentPosition));
   EXPECT_EQ(info.mBeatsPerMinute, 90.0);
-  EXPECT_EQ(info.mQuarterNotes,
-            static_cast<double>(client->SamplePositionToTicks(32000)) / 960000.0);  // the rest position
+  EXPECT_EQ(
+      info.mQuarterNotes,
+      static_cast<double>(client->SamplePositionToTicks(32000)) / 960000.0);  // the rest position
   EXPECT_EQ(info.mMeterTop, 3);
   EXPECT_EQ(info.mMeterBottom, 8);
   EXPECT_EQ(info.mBarStart, 0.0);
@@ -229,8 +230,9 @@ TEST_F(RtasProcessOps, TransportThroughTheMidiClient) {
   client->mPlayState = 1;
   plug->QueryTransport(&info);
   EXPECT_TRUE(info.mIsPlaying);
-  EXPECT_EQ(info.mQuarterNotes,
-            static_cast<double>(client->SamplePositionToTicks(client->mCurrentPosition)) / 960000.0);
+  EXPECT_EQ(
+      info.mQuarterNotes,
+      static_cast<double>(client->SamplePositionToTicks(client->mCurrentPosition)) / 960000.0);
   EXPECT_EQ(plug->QuerySamplePosition(), 96000);  // the low 32 bits
   int top = 0, bottom = 0;
   plug->QueryTimeSignature(&top, &bottom);

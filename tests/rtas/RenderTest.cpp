@@ -142,7 +142,8 @@ TEST_F(RtasRender, ABlockLongerThanTheHostAnnouncedIsRenderedWhole) {
   float* inputs[] = {longMain.data()};
   float* outputs[] = {longOut.data()};
   ASSERT_EQ(other->Render(inputs, longSide.data(), outputs, kLong), kRtasNoErr);
-  for (int s = 0; s < kLong; ++s) ASSERT_EQ(longOut[static_cast<size_t>(s)], static_cast<float>(s) + 1.0f) << s;
+  for (int s = 0; s < kLong; ++s)
+    ASSERT_EQ(longOut[static_cast<size_t>(s)], static_cast<float>(s) + 1.0f) << s;
   EXPECT_EQ(otherPlug->mBlocks, 4);  // 32 + 32 + 32 + 4
 }
 

@@ -40,8 +40,7 @@ class AudioThread {
   explicit AudioThread(HostDriver& driver)
       : mThread([this, &driver] {
           std::mt19937 random(99);
-          const std::vector<float> main =
-              MakeSignal(GridSignal::kNoise, kHostMaximumBlock, random);
+          const std::vector<float> main = MakeSignal(GridSignal::kNoise, kHostMaximumBlock, random);
           const std::vector<float> side =
               MakeSignal(GridSignal::kQuietNoise, kHostMaximumBlock, random);
           std::vector<float> out(kHostMaximumBlock);
@@ -63,8 +62,7 @@ class AudioThread {
   void AwaitBlocks(int count) {
     const int target = Blocks() + count;
     const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(1);
-    while (Blocks() < target && std::chrono::steady_clock::now() < limit)
-      std::this_thread::yield();
+    while (Blocks() < target && std::chrono::steady_clock::now() < limit) std::this_thread::yield();
   }
 
   int mFailures = 0;  // read after Stop
@@ -152,10 +150,9 @@ TEST_F(ConcurrentHostTest, RandomHostTrafficWhileAudioRendersAndTheEditorTicks) 
         break;
       default: {
         const int index = std::uniform_int_distribution<int>(1, controls)(random);
-        const int32_t code =
-            std::uniform_int_distribution<int>(0, 1)(random)
-                ? extremes[std::uniform_int_distribution<size_t>(0, 6)(random)]
-                : static_cast<int32_t>(random());
+        const int32_t code = std::uniform_int_distribution<int>(0, 1)(random)
+                                 ? extremes[std::uniform_int_distribution<size_t>(0, 6)(random)]
+                                 : static_cast<int32_t>(random());
         process.HostSetControl(index, code);
         break;
       }

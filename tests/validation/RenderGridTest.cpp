@@ -141,8 +141,8 @@ TEST_F(RenderGridTest, AnEdgeOnMainOrSideGivesFiniteOutputAndTheRideIsBackWithin
         for (float& s : main) s *= 0.5f;  // the side 6 dB above the programme: a ride at +6 dB
         std::vector<float> out(kBlock);
         for (int done = 0; done < frames; done += kBlock) {
-          if (withEdge) std::fill((onSide ? side : main).begin(), (onSide ? side : main).end(),
-                                  edge.value);
+          if (withEdge)
+            std::fill((onSide ? side : main).begin(), (onSide ? side : main).end(), edge.value);
           driver.Render(main.data(), side.data(), out.data(), kBlock);
           for (float sample : out) nonFinite += std::isfinite(sample) ? 0 : 1;
         }
@@ -226,8 +226,7 @@ TEST_F(RenderGridTest, BandCornersAtOrAboveNyquistKeepTheOutputFiniteAndTheRideR
     Ride(reference, GridSignal::kNoise, 0.1f, 0.0f, rate, referenceRandom, &referenceNonFinite);
     // Both now ride the same programme with the same corners for three seconds.
     Ride(driver, GridSignal::kNoise, 0.1f, 0.0f, 3 * rate, random, &nonFinite);
-    Ride(reference, GridSignal::kNoise, 0.1f, 0.0f, 3 * rate, referenceRandom,
-         &referenceNonFinite);
+    Ride(reference, GridSignal::kNoise, 0.1f, 0.0f, 3 * rate, referenceRandom, &referenceNonFinite);
     EXPECT_EQ(nonFinite, 0) << where;
     EXPECT_NEAR(driver.Plug().mCurrentGain.load(), reference.Plug().mCurrentGain.load(), 0.5)
         << where;

@@ -118,7 +118,11 @@ TEST_F(StateRoundTripTest, AnyRecordLeavesBothPairsInOrderAndRestoresTheSameWhen
   crossed[kRangeMax] = -24.0;
   cases.push_back(crossed);
   const double wild[] = {std::numeric_limits<double>::quiet_NaN(),
-                         std::numeric_limits<double>::infinity(), -1e300, -1.0, 0.0, 1e300};
+                         std::numeric_limits<double>::infinity(),
+                         -1e300,
+                         -1.0,
+                         0.0,
+                         1e300};
   for (int n = 0; n < 60; ++n) {
     std::vector<double> values(kNumParams);
     for (int i = 0; i < kNumParams; ++i) {
@@ -143,8 +147,7 @@ TEST_F(StateRoundTripTest, AnyRecordLeavesBothPairsInOrderAndRestoresTheSameWhen
       for (int i = 0; i < kNumParams; ++i) {
         const IParam* p = plug.GetParam(i);
         if (p->mKind == kParamKindNone) continue;
-        EXPECT_TRUE(std::isfinite(values[i]) && values[i] >= p->mLowest &&
-                    values[i] <= p->mHighest)
+        EXPECT_TRUE(std::isfinite(values[i]) && values[i] >= p->mLowest && values[i] <= p->mHighest)
             << where << ", parameter " << i << " = " << values[i];
       }
       if (pass == 0) {

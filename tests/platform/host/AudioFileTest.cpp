@@ -323,9 +323,9 @@ TEST(AudioFileTest, ANonNumberIsFoundWhereverItFallsInABlock) {
   // Blocks are checked several samples at a time: every position in a group, and past the last
   // whole group, read and write it as silence and leave its neighbours alone.
   ScratchFolder folder("audio_file_test");
-  const float kinds[] = {std::numeric_limits<float>::infinity(),
-                         -std::numeric_limits<float>::infinity(),
-                         std::numeric_limits<float>::quiet_NaN(), std::bit_cast<float>(0xffc12345u)};
+  const float kinds[] = {
+      std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
+      std::numeric_limits<float>::quiet_NaN(), std::bit_cast<float>(0xffc12345u)};
   const size_t length = 13;
   for (size_t at = 0; at < length; ++at) {
     SCOPED_TRACE(testing::Message() << "at " << at);
@@ -342,8 +342,8 @@ TEST(AudioFileTest, ANonNumberIsFoundWhereverItFallsInABlock) {
     AudioFileContents audio;
     std::string error;
     const auto size = static_cast<uint32_t>(data.size());
-    ASSERT_TRUE(ParseWholeAudioFile(Riff({FormatChunk(f), Chunk("data", data, size)}), &audio,
-                                    &error));
+    ASSERT_TRUE(
+        ParseWholeAudioFile(Riff({FormatChunk(f), Chunk("data", data, size)}), &audio, &error));
     EXPECT_EQ(audio.mSamples, expected);
     EXPECT_EQ(audio.mReplacedSamples, 1);
     EXPECT_EQ(RoundTrip(folder, samples, 44100, AudioFormat()).mSamples, expected);

@@ -32,8 +32,8 @@ class LicePngTest : public ::testing::Test {
     std::string file = "\x89PNG\r\n\x1a\n";
     be32(file, 13);
     file += chunk;
-    be32(file, static_cast<unsigned>(
-                   crc32(0, reinterpret_cast<const Bytef*>(chunk.data()), static_cast<uInt>(chunk.size()))));
+    be32(file, static_cast<unsigned>(crc32(0, reinterpret_cast<const Bytef*>(chunk.data()),
+                                           static_cast<uInt>(chunk.size()))));
     const std::string path = folder + name;
     std::ofstream(path, std::ios::binary) << file;
     return path;

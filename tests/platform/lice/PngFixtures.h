@@ -51,4 +51,3 @@ struct PngFixture {
     return std::fclose(file) == 0;
   }
 };
-
