@@ -214,13 +214,13 @@ std::string Length(int64_t frames, int rate) {
 }
 
 // Says so for each setting or input that does nothing with this programme, or is not taken as
-// given.
+// given. The demo brings its own side chain, heard only in a side-chain mode, as --help says.
 void WarnAboutIdleSettings(const TakenSettings& taken, const std::vector<ParamSetting>& settings,
-                           const RideSources& inputs, int rate) {
+                           const RideSources& inputs, bool demo, int rate) {
   if (IsSideChainMode(taken) && !inputs.mHasSideChain)
     Warn("Mode=" + taken.mMode +
          " does nothing without --sidechain: the side-chain input is silent");
-  if (!taken.mMode.empty() && !IsSideChainMode(taken) && inputs.mHasSideChain)
+  if (!demo && !taken.mMode.empty() && !IsSideChainMode(taken) && inputs.mHasSideChain)
     Warn("--sidechain does nothing with Mode=" + taken.mMode +
          ": the plug-in rides on the input alone (Mode=SideChain1 or SideChain2 listens to it)");
   // Each is read up to the input's length; a length a stream does not declare is not known.
@@ -364,7 +364,7 @@ int RideWith(PlugInBundle& bundle, const HostOptions& options, const Job& job, R
   if (!instance.Apply(options.mSettings, &report.mApplied, &error))
     return Fail(error, HostOptions::kExitUsage);
   const TakenSettings taken = ReadBack(*instance.Process());
-  WarnAboutIdleSettings(taken, options.mSettings, inputs, rate);
+  WarnAboutIdleSettings(taken, options.mSettings, inputs, job.mDemo, rate);
   report.mSideChainHeard = inputs.mHasSideChain && IsSideChainMode(taken);
 
   ReplacingFile& outputFile = outputs.mRidden;

@@ -265,6 +265,8 @@ TEST_F(HostEndToEndTest, TheDemoWritesItsProgrammeAndTheRide) {
   EXPECT_NE(run.out.find("wrote " + Path("demo") + "/demo-editor.png"), std::string::npos)
       << run.out;
   EXPECT_EQ(ReadPng(Path("demo/demo-editor.png")).width, 1008);
+  // Its side chain is the demo's own, not one the user gave: nothing to warn about.
+  EXPECT_EQ(run.err.find("warning"), std::string::npos) << run.err;
   const HostRun help = Host("--help");
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.out.find("Usage: malvoren-host"), std::string::npos);
