@@ -176,8 +176,9 @@ file beside it, made before the ride (an output that cannot be made fails at
 once), and all are put in place together only when all are complete, so a
 failed write leaves an existing file as it was; an output that is the same
 file as an input, or as the other output, is refused before anything is read
-or written. Interrupted (SIGINT, SIGTERM, SIGHUP or SIGPIPE), the host removes
-its temporary files and exits with 128 + the signal's number.
+or written. Interrupted (SIGINT, SIGTERM, SIGHUP, SIGQUIT or SIGPIPE), the host
+removes its temporary files and ends by that signal (exit status 128 + its
+number); a signal it was started with ignored (nohup) stays ignored.
 
 The loudness figures are by ITU-R BS.1770: integrated loudness in LUFS,
 loudness range (LRA) in LU, true peak in dBTP (4x oversampled). The output's

@@ -63,16 +63,39 @@ void Unlist(int entry) {
   if (entry >= 0) gTemporaries[entry].mState.store(kEntryFree, std::memory_order_release);
 }
 
-// Held back while a temporary file is made and listed, so that no handler of theirs runs
-// between the two: the signals that end a process for its user or its reader.
+// The signals that end a process for its user or its reader. They are held back while a
+// temporary file is made and listed, so that no handler of theirs runs between the two.
+constexpr int kEndingSignals[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGPIPE};
+
 sigset_t EndingSignals() {
   sigset_t signals;
   sigemptyset(&signals);
-  for (int number : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGPIPE}) sigaddset(&signals, number);
+  for (int number : kEndingSignals) sigaddset(&signals, number);
   return signals;
 }
 
+// Removes the temporary files, then lets the signal end the process as it would have without
+// the handler, so a shell sees the process killed by it (and a loop running it stops on Ctrl-C).
+extern "C" void RemoveTemporariesAndEnd(int number) {
+  ReplacingFile::RemoveTemporaries();
+  ::signal(number, SIG_DFL);
+  // Blocked while this handler runs: delivered, with the default action, as it returns.
+  ::raise(number);
+}
+
 }  // namespace
+
+void ReplacingFile::RemoveTemporariesOnEndingSignals() {
+  struct sigaction action {};
+  action.sa_handler = RemoveTemporariesAndEnd;
+  sigfillset(&action.sa_mask);
+  for (int number : kEndingSignals) {
+    struct sigaction previous {};
+    // A signal the process was started with ignored (nohup, a shell's background job) stays so.
+    if (::sigaction(number, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN) continue;
+    ::sigaction(number, &action, nullptr);
+  }
+}
 
 void ReplacingFile::RemoveTemporaries() {
   for (ListedTemporary& entry : gTemporaries) {

@@ -11,7 +11,9 @@
  * A target that is a symbolic link is replaced where the link points; one that is a device or a
  * pipe is written in place; one that is a folder is refused at Open. Every temporary file in use
  * is also listed in a fixed table that RemoveTemporaries reads, so a process ended by a signal can
- * remove them from its handler. [any thread]
+ * remove them from its handler. Open blocks the ending signals only on its own thread while it
+ * makes and lists the file: call it on the main thread before other threads start, or on a thread
+ * that blocks them. [main thread]
  */
 class ReplacingFile {
  public:
@@ -54,6 +56,14 @@ class ReplacingFile {
    * calls unlink. [any thread, a signal handler included]
    */
   static void RemoveTemporaries();
+
+  /**
+   * Installs a handler for the signals that end a process for its user or its reader (SIGHUP,
+   * SIGINT, SIGQUIT, SIGTERM, SIGPIPE) that removes the temporary files and then ends the process
+   * by the same signal; one that the process was started with ignored stays ignored.
+   * [main thread, before other threads start]
+   */
+  static void RemoveTemporariesOnEndingSignals();
 
  private:
   bool FailWith(const std::string& what, int errorNumber, std::string* error);

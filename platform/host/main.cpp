@@ -443,24 +443,11 @@ int Run(const std::vector<std::string>& args) {
   return RunJob(options, job, outputs);
 }
 
-// A signal that ends the host mid-ride takes its temporary files with it; the outputs that were
-// there stay as they were. [any thread]
-extern "C" void EndOnSignal(int number) {
-  ReplacingFile::RemoveTemporaries();
-  ::_exit(128 + number);
-}
-
-void EndOnSignals() {
-  struct sigaction action {};
-  action.sa_handler = EndOnSignal;
-  sigfillset(&action.sa_mask);
-  for (int number : {SIGHUP, SIGINT, SIGTERM, SIGPIPE}) ::sigaction(number, &action, nullptr);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  EndOnSignals();
+  // A signal that ends the host mid-ride takes its temporary files with it.
+  ReplacingFile::RemoveTemporariesOnEndingSignals();
   // The plug-in makes its long delay lines for one rate and makes them again for the file's.
   // Served from the heap rather than each from a mapping of its own, the memory the first ones
   // free is used again for the second, instead of being unmapped (the mapping flushed on every

@@ -138,7 +138,7 @@ TEST_F(HostOutputsTest, AnEndingSignalMidRideRemovesTheTemporaryFileAndLeavesThe
   Write("long.wav", Tone(60.0, 0.1), {AudioContainer::kWav, AudioSampleFormat::kPcm16});
   Write("old.wav", Tone(0.2, 0.3));
   const auto before = Contents(files.Path());
-  for (int number : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
+  for (int number : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGQUIT}) {
     SCOPED_TRACE(strsignal(number));
     HostLaunch launch{{Path("long.wav"), "-o", Path("old.wav"), "--block", "1"}};
     bool signalled = false;
@@ -161,6 +161,8 @@ TEST_F(HostOutputsTest, AnEndingSignalMidRideRemovesTheTemporaryFileAndLeavesThe
     const HostResult run = Host(launch);
     EXPECT_TRUE(signalled) << "the ride ended before it was signalled";
     EXPECT_EQ(run.mStatus, 128 + number) << run.mOut << run.mErr;
+    // Ended by the signal itself, not by an exit: a shell running it in a loop stops too.
+    EXPECT_EQ(run.mSignal, number);
     EXPECT_TRUE(Contents(files.Path()) == before) << "the output changed or a file was left";
   }
 }

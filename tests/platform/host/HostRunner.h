@@ -29,7 +29,8 @@ struct HostLaunch {
 };
 
 struct HostResult {
-  int mStatus = -1;  // the exit status, or -1 when a signal ended it
+  int mStatus = -1;  // the exit status, or 128 + the signal's number as a shell gives it
+  int mSignal = 0;   // the signal that ended it, or 0 when it exited
   std::string mOut;
   std::string mErr;
   long mPeakKilobytes = 0;  // the child's own peak resident memory
@@ -80,6 +81,9 @@ inline HostResult RunHost(const HostLaunch& launch, const std::string& folder) {
                          static_cast<rlim_t>(launch.mFileSizeLimit)};
       ::setrlimit(RLIMIT_FSIZE, &limit);
     }
+    // A host ended by SIGQUIT leaves no core file among the files a test compares.
+    const rlimit noCore{0, 0};
+    ::setrlimit(RLIMIT_CORE, &noCore);
     ::execv(argv[0], argv.data());
     ::_exit(127);
   }
@@ -104,7 +108,12 @@ inline HostResult RunHost(const HostLaunch& launch, const std::string& folder) {
   } else {
     ::wait4(child, &raw, 0, &usage);
   }
-  result.mStatus = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  if (WIFSIGNALED(raw)) {
+    result.mSignal = WTERMSIG(raw);
+    result.mStatus = 128 + result.mSignal;
+  } else {
+    result.mStatus = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  }
   result.mPeakKilobytes = usage.ru_maxrss;
   result.mOut = SlurpFile(outPath);
   if (!launch.mTerminal) result.mErr = SlurpFile(errPath);
