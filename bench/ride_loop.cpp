@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -55,7 +56,9 @@ void BM_RideSamples(benchmark::State& state) {
 
   RideProcessor ride(kRate);
   Configure(ride, setup);
-  RideReference reference(ride);
+  // Only the baseline runs take the copy (six delay lines' worth of it).
+  std::optional<RideReference> reference;
+  if (baseline) reference.emplace(ride);
 
   const int blocks = static_cast<int>(main.size()) / kBlock;
   int block = 0;
@@ -64,7 +67,7 @@ void BM_RideSamples(benchmark::State& state) {
     double* inputs[2] = {mainIn.data() + offset, sideIn.data() + offset};
     double* outputs[1] = {out.data() + offset};
     if (baseline) {
-      reference.RideSamples(inputs, outputs, kBlock, 2, 1);
+      reference->RideSamples(inputs, outputs, kBlock, 2, 1);
     } else {
       ride.RideSamples(inputs, outputs, kBlock, 2, 1);
     }

@@ -17,9 +17,9 @@ enum BiquadType {
  * One direct-form-I second-order section, a plain value type: zero-fill it, design it with a
  * setter, then run it one sample at a time.
  *
- * The offset 1e-24 added to every input and every output keeps decaying states out of the
- * subnormal range; it is part of the result. Designing never touches the state, so a corner
- * frequency can change while audio runs. Not thread-safe: the owner serialises all calls.
+ * The offset `kBiquadOffset` (1e-24) added to every input and every output keeps decaying states
+ * out of the subnormal range; it is part of the result. Designing never touches the state, so a
+ * corner frequency can change while audio runs. Not thread-safe: the owner serialises all calls.
  */
 struct Biquad {
   double x1, x2;  // last and one-before-last input, offset included

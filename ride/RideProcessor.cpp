@@ -6,8 +6,6 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
-#include <iterator>
 
 #include "DbConversion.h"
 #include "RideFormulas.h"
@@ -368,8 +366,11 @@ struct SureRide {
   }
 };
 
+// The loop's samples per chunk: its per-chunk arrays live on the stack.
+constexpr int kChunk = 64;
+
 // Silence for lanes that run only beside others; as long as a chunk.
-alignas(16) constexpr double kSilence[64] = {};
+alignas(16) constexpr double kSilence[kChunk] = {};
 
 // Per-block decisions of the loop.
 struct BlockPlan {
@@ -468,8 +469,6 @@ class RideLoop {
   [[gnu::always_inline]] void DetectInLanesOf(const LaneSpan& span);
 
  private:
-  static constexpr int kChunk = 64;
-
   struct Signals {
     double mL, mR, sL, sR;
   };
@@ -529,8 +528,6 @@ class RideLoop {
   double gainLine[kChunk];  // what the gain and gate-state lines take, then give
   double stateLine[kChunk];
 };
-
-static_assert(std::size(kSilence) >= 64);
 
 // The level offset of the meter that keys the gate (gateSource as in RideLoop).
 double GateOffset(const RideProcessor& r, const BlockPlan& plan, int gateSource) {

@@ -57,20 +57,6 @@ double GateLevelDb(const LoudnessMeter& m) {
   return RoundedGateLevelDb(x <= kLevelFloorLinear ? kLevelFloorDb : std::log(x) * kDbPerLn);
 }
 
-bool SectionStateIsFinite(const Biquad& s) {
-  return std::isfinite(s.x1) && std::isfinite(s.x2) && std::isfinite(s.y1) && std::isfinite(s.y2);
-}
-
-bool MeterStateIsFinite(const LoudnessMeter& m) {
-  bool finite = std::isfinite(m.ms);
-  for (const KWeightingStage& stage : m.stages) {
-    const KWeightingState& k = stage.state;
-    finite = finite && std::isfinite(k.x1) && std::isfinite(k.x2) && std::isfinite(k.y1) &&
-             std::isfinite(k.y2);
-  }
-  return finite;
-}
-
 }  // namespace
 
 double RideReference::Line::Process(double x) {
@@ -124,18 +110,10 @@ void RideReference::RideSamples(const double* const* inputs, double* const* outp
   }
   // A state gone NaN or infinite starts the block from silence.
   for (Biquad& s : filters) {
-    if (!SectionStateIsFinite(s)) {
-      s.x1 = s.x2 = s.y1 = s.y2 = 0.0;
-    }
+    if (!s.StateIsFinite()) s.ClearState();
   }
   for (LoudnessMeter* m : {&mainMeter, &sideMeter, &outputMeter, &delayedMeter, &noiseMeter}) {
-    if (!MeterStateIsFinite(*m)) {
-      m->ms = 0.0;
-      for (KWeightingStage& stage : m->stages) {
-        KWeightingState& k = stage.state;
-        k.x1 = k.x2 = k.y1 = k.y2 = 0.0;
-      }
-    }
+    if (!m->StateIsFinite()) m->ClearState();
   }
   const double* mainIn = inputs[0];
   const double* side =

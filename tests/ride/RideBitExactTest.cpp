@@ -184,12 +184,6 @@ void ClearRide(RideProcessor& r) {
   r.mDelayedMeter.ClearState();
 }
 
-void FillLine(DelayLine& line, double value) {
-  if (line.Length() == 0) return;
-  std::fill_n(line.Storage(),
-              std::min(line.Capacity(), std::max(line.Length(), line.Position() + 1)), value);
-}
-
 void Apply(History h, RideProcessor& r) {
   switch (h) {
     case kSensitivityChange:
@@ -202,9 +196,7 @@ void Apply(History h, RideProcessor& r) {
       break;
     case kTransportRestart:
       ClearRide(r);
-      for (int i = 0; i < 4; ++i) FillLine(r.mDelays[i], 0.0);
-      FillLine(r.mDelays[4], 1.0);
-      FillLine(r.mDelays[5], 0.0);
+      r.ClearDelayLines();
       break;
     case kChannelsPart:
       r.mFilters[1].y1 *= 1.5;
