@@ -286,14 +286,6 @@ std::string ReadFailure(SNDFILE* file) {
   return why;
 }
 
-// "15.62 s (749973 frames)"
-std::string Duration(int64_t frames, int rate) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.2f s (%lld frames)", double(frames) / rate,
-                static_cast<long long>(frames));
-  return text;
-}
-
 // The texts libsndfile carries, with the names the summary gives them.
 struct TextKind {
   int mKind;
@@ -326,6 +318,13 @@ std::string NotReadable() {
 }
 
 }  // namespace
+
+std::string Duration(int64_t frames, int rate) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.2f s (%lld frames)", double(frames) / rate,
+                static_cast<long long>(frames));
+  return text;
+}
 
 AudioFormat OutputFormatForName(const std::string& path) {
   struct Extension {
@@ -708,11 +707,7 @@ bool AudioFileWriter::Close(std::string* error) {
 
 namespace {
 
-uint32_t BigEndian32(const unsigned char* bytes) {
-  return uint32_t{bytes[0]} << 24 | uint32_t{bytes[1]} << 16 | uint32_t{bytes[2]} << 8 | bytes[3];
-}
-
-void StoreBigEndian32(unsigned char* bytes, uint32_t value) {
+void StoreBe32(unsigned char* bytes, uint32_t value) {
   for (int i = 0; i < 4; ++i) bytes[i] = static_cast<unsigned char>(value >> (24 - 8 * i));
 }
 
@@ -725,19 +720,19 @@ bool AudioFileWriter::MendOddByteAiff(std::string* error) {
   const uint32_t frames = static_cast<uint32_t>(mFrames);
   unsigned char form[12];
   if (::pread(mDescriptor, form, sizeof form, 0) != ssize_t(sizeof form)) return true;
-  const off_t end = 8 + off_t{BigEndian32(form + 4)};
+  const off_t end = 8 + off_t{Be32(form + 4)};
   off_t at = 12;
   bool mended = true;
   while (at + 8 <= end) {
     unsigned char chunk[14];
     if (::pread(mDescriptor, chunk, sizeof chunk, at) < 8) break;
-    const uint32_t size = BigEndian32(chunk + 4);
+    const uint32_t size = Be32(chunk + 4);
     unsigned char field[4];
-    if (std::memcmp(chunk, "COMM", 4) == 0 && BigEndian32(chunk + 10) == frames + 1) {
-      StoreBigEndian32(field, frames);
+    if (std::memcmp(chunk, "COMM", 4) == 0 && Be32(chunk + 10) == frames + 1) {
+      StoreBe32(field, frames);
       mended = mended && ::pwrite(mDescriptor, field, 4, at + 10) == 4;
     } else if (std::memcmp(chunk, "SSND", 4) == 0 && size == 8 + frames + 1) {
-      StoreBigEndian32(field, size - 1);
+      StoreBe32(field, size - 1);
       mended = mended && ::pwrite(mDescriptor, field, 4, at + 4) == 4;
     }
     at += 8 + off_t{size} + (size & 1);

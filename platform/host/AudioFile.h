@@ -14,6 +14,9 @@ enum class AudioContainer { kWav, kRf64, kW64, kAiff, kFlac };
 /** How the samples are stored. */
 enum class AudioSampleFormat { kPcm8, kPcm16, kPcm24, kPcm32, kFloat32, kFloat64 };
 
+/** "2.00 s (96000 frames)": a length in frames at rate Hz, for messages. */
+std::string Duration(int64_t frames, int rate);
+
 struct AudioFormat {
   AudioContainer mContainer = AudioContainer::kWav;
   AudioSampleFormat mSample = AudioSampleFormat::kFloat32;

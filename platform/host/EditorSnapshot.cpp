@@ -76,13 +76,6 @@ bool EditorSnapshot::Capture(const WindowSystem& system, EditorWindowClient& ins
 }
 
 bool EditorSnapshot::Write(const WindowSystem& system, EditorWindowClient& instance,
-                           const std::string& path, std::string* error) {
-  RgbImage image;
-  return Capture(system, instance, &image, error) &&
-         PngFile::WriteRgb(path, image.mWidth, image.mHeight, image.mPixels, error);
-}
-
-bool EditorSnapshot::Write(const WindowSystem& system, EditorWindowClient& instance,
                            ReplacingFile& file, std::string* error) {
   RgbImage image;
   return Capture(system, instance, &image, error) &&

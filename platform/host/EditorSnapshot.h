@@ -38,9 +38,6 @@ class EditorSnapshot {
   /** False with *error when the window system is incomplete or the editor shows nothing. */
   static bool Capture(const WindowSystem& system, EditorWindowClient& instance, RgbImage* image,
                       std::string* error);
-  /** Capture, then the picture as a PNG file at path. */
-  static bool Write(const WindowSystem& system, EditorWindowClient& instance,
-                    const std::string& path, std::string* error);
   /** Capture, then the picture as a PNG file into file, which its owner then puts in place. */
   static bool Write(const WindowSystem& system, EditorWindowClient& instance, ReplacingFile& file,
                     std::string* error);

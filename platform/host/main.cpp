@@ -205,14 +205,6 @@ void WarnAboutReorderedPair(const OrderedPair& pair, const std::vector<ParamSett
          " as it stood then" + taken);
 }
 
-// "2.00 s (96000 frames)"
-std::string Length(int64_t frames, int rate) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.2f s (%lld frames)", double(frames) / rate,
-                static_cast<long long>(frames));
-  return text;
-}
-
 // Says so for each setting or input that does nothing with this programme, or is not taken as
 // given. The demo brings its own side chain, heard only in a side-chain mode, as --help says.
 void WarnAboutIdleSettings(const TakenSettings& taken, const std::vector<ParamSetting>& settings,
@@ -227,12 +219,12 @@ void WarnAboutIdleSettings(const TakenSettings& taken, const std::vector<ParamSe
   const int64_t mainFrames = inputs.mMain.Frames(), sideFrames = inputs.mSide.Frames();
   if (IsSideChainMode(taken) && inputs.mHasSideChain && mainFrames >= 0 && sideFrames >= 0) {
     if (sideFrames < mainFrames)
-      Warn("the side chain, " + Length(sideFrames, rate) + ", is shorter than the input, " +
-           Length(mainFrames, rate) + ": it is padded with " +
-           Length(mainFrames - sideFrames, rate) + " of silence");
+      Warn("the side chain, " + Duration(sideFrames, rate) + ", is shorter than the input, " +
+           Duration(mainFrames, rate) + ": it is padded with " +
+           Duration(mainFrames - sideFrames, rate) + " of silence");
     else if (sideFrames > mainFrames)
-      Warn("the side chain, " + Length(sideFrames, rate) + ", is longer than the input, " +
-           Length(mainFrames, rate) + ": its last " + Length(sideFrames - mainFrames, rate) +
+      Warn("the side chain, " + Duration(sideFrames, rate) + ", is longer than the input, " +
+           Duration(mainFrames, rate) + ": its last " + Duration(sideFrames - mainFrames, rate) +
            " are not heard");
   }
   const double highest = kDesignedCornerFraction * rate;

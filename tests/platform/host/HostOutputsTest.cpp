@@ -21,7 +21,6 @@
 #include "AudioFile.h"
 #include "HostRunner.h"
 #include "ProgrammeLoudness.h"
-#include "ReplacingFile.h"
 #include "TruePeak.h"
 #include "support/ScratchFolder.h"
 
@@ -167,7 +166,7 @@ TEST_F(HostOutputsTest, AnEndingSignalMidRideRemovesTheTemporaryFileAndLeavesThe
   }
 }
 
-// The figures the summary prints for the file at path, as the host words them.
+// The peak line the summary prints for these samples, as the host words it.
 std::string PeakLine(const std::vector<float>& samples) {
   TruePeak peak;
   peak.Add(samples.data(), samples.size());
