@@ -635,12 +635,22 @@ void AudioFileWriter::Carry(const AudioMetadata& metadata, std::vector<std::stri
 }
 
 bool AudioFileWriter::Write(const float* samples, size_t frames, std::string* error) {
+  return WriteSamples(samples, nullptr, frames, error);
+}
+
+bool AudioFileWriter::WriteAndKeepWritten(float* samples, size_t frames, std::string* error) {
+  return WriteSamples(samples, samples, frames, error);
+}
+
+bool AudioFileWriter::WriteSamples(const float* samples, float* written, size_t frames,
+                                   std::string* error) {
   while (frames > 0) {
     const size_t run = std::min(frames, kWriteFrames - mHeld);
     if (mPcmBits > 0) {
       // Left-justified in 32 bits, as libsndfile's integer interface takes every PCM width.
       const double scale = std::ldexp(1.0, mPcmBits - 1);
       const double largest = scale - 1.0;
+      const double step = 1.0 / scale;
       const int shift = 32 - mPcmBits;
       int32_t* into = mPcm.data() + mHeld;
       for (size_t i = 0; i < run; ++i) {
@@ -651,12 +661,15 @@ bool AudioFileWriter::Write(const float* samples, size_t frames, std::string* er
           scaled = std::clamp(scaled, -scale, largest);
         }
         into[i] = static_cast<int32_t>(static_cast<int64_t>(scaled) * (int64_t{1} << shift));
+        if (written) written[i] = static_cast<float>(scaled * step);
       }
     } else {
       CopyFinite(samples, run, mFloats.data() + mHeld);
+      if (written) std::copy_n(mFloats.data() + mHeld, run, written);
     }
     mHeld += run;
     samples += run;
+    if (written) written += run;
     frames -= run;
     if (mHeld == kWriteFrames && !Flush(error)) return false;
   }

@@ -169,6 +169,9 @@ class AudioFileWriter {
   void Carry(const AudioMetadata& metadata, std::vector<std::string>* kept,
              std::vector<std::string>* dropped);
   bool Write(const float* samples, size_t frames, std::string* error);
+  /** Write, and samples left as the file holds them: a value that is not a number as 0, PCM
+   *  rounded and limited to full scale, each as a reader of the file gets it back. */
+  bool WriteAndKeepWritten(float* samples, size_t frames, std::string* error);
   /** Finishes the header; false with *error. */
   bool Close(std::string* error);
   /** PCM samples limited to full scale so far. */
@@ -182,6 +185,8 @@ class AudioFileWriter {
 
  private:
   bool Flush(std::string* error);
+  // written, when not null, takes the samples as the file holds them.
+  bool WriteSamples(const float* samples, float* written, size_t frames, std::string* error);
   /** An 8-bit AIFF of an odd length: the frame count and sound chunk size libsndfile wrote. */
   bool MendOddByteAiff(std::string* error);
 

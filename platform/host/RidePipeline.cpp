@@ -120,91 +120,17 @@ void MeasureInput(BlockRound<InputBlock>& read, RideOutput& output) {
   read.mThird.Close();
 }
 
-// The bits of a PCM sample format; 0 for a float one.
-int PcmBits(AudioFormat format) {
-  switch (format.mSample) {
-    case AudioSampleFormat::kPcm8:
-      return 8;
-    case AudioSampleFormat::kPcm16:
-      return 16;
-    case AudioSampleFormat::kPcm24:
-      return 24;
-    case AudioSampleFormat::kPcm32:
-      return 32;
-    case AudioSampleFormat::kFloat32:
-    case AudioSampleFormat::kFloat64:
-      return 0;
-  }
-  return 0;
-}
-
-using Uint4 = uint32_t __attribute__((vector_size(16)));
-using Double2 = double __attribute__((vector_size(16)));
-
-// Four samples with those that are not finite numbers (all ones in the exponent) made 0.
-Uint4 FiniteOrZero(const float* samples) {
-  const Uint4 exponent = {0x7f800000u, 0x7f800000u, 0x7f800000u, 0x7f800000u};
-  Uint4 four;
-  std::memcpy(&four, samples, sizeof four);
-  return four & reinterpret_cast<Uint4>((four & exponent) != exponent);
-}
-
-// The samples made what the writer put in the file, so the figures measured after it are those
-// of the file: not a number read as 0, and PCM rounded to the nearest step (ties to even) and
-// limited to full scale as the writer does, each value as a reader of the file gets it back
-// (n-bit value / 2^(n-1)). Four at a time, in double, where every step is exact: the scaling by
-// a power of two, the limits, and the rounding by adding and taking away 1.5 x 2^52 (which
-// leaves no fraction below 2^51, and rounds as the writer's nearbyint in the default mode).
-void ToWrittenSamples(float* samples, size_t count, int pcmBits) {
-  size_t i = 0;
-  if (pcmBits == 0) {
-    for (; i + 4 <= count; i += 4) {
-      const Uint4 four = FiniteOrZero(samples + i);
-      std::memcpy(samples + i, &four, sizeof four);
-    }
-    for (; i < count; ++i) {
-      if (!std::isfinite(samples[i])) samples[i] = 0.0f;
-    }
-    return;
-  }
-  const double scale = std::ldexp(1.0, pcmBits - 1);
-  const double largest = scale - 1.0;
-  const double step = 1.0 / scale;
-  constexpr double kRounding = 6755399441055744.0;
-  const Double2 lowest2 = {-scale, -scale}, largest2 = {largest, largest};
-  for (; i + 4 <= count; i += 4) {
-    const Uint4 bits = FiniteOrZero(samples + i);
-    float four[4];
-    std::memcpy(four, &bits, sizeof four);
-    for (int half = 0; half < 4; half += 2) {
-      Double2 pair = Double2{double(four[half]), double(four[half + 1])} * scale;
-      pair = pair < lowest2 ? lowest2 : pair;
-      pair = pair > largest2 ? largest2 : pair;
-      pair = ((pair + kRounding) - kRounding) * step;
-      samples[i + size_t(half)] = static_cast<float>(pair[0]);
-      samples[i + size_t(half) + 1] = static_cast<float>(pair[1]);
-    }
-  }
-  for (; i < count; ++i) {
-    const float value = std::isfinite(samples[i]) ? samples[i] : 0.0f;
-    const double scaled = std::clamp(std::nearbyint(double(value) * scale), -scale, largest);
-    samples[i] = static_cast<float>(scaled * step);
-  }
-}
-
-// The writer's stage: every block written, in order, made what was written and passed on to be
+// The writer's stage: every block written, in order, left as written and passed on to be
 // measured; a failed write stops the ride (stop).
 void WriteOutput(BlockRound<OutputBlock>& round, RideOutput& output,
                  const ReplacingFile& outputFile, int writebackBlocks,
                  const std::function<void()>& stop) {
-  const int pcmBits = PcmBits(output.mWriter.Written());
   int blocks = 0;
   while (OutputBlock* block = round.mFirst.Pop()) {
     if (!output.Write(block->mOutput.get(), block->mFrames)) {
       stop();
       return;
     }
-    ToWrittenSamples(block->mOutput.get(), block->mFrames, pcmBits);
     round.mSecond.Push(block);
     if (++blocks % writebackBlocks == 0) outputFile.StartWriteback();
   }

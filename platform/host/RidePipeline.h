@@ -54,9 +54,10 @@ struct RideOutput {
   AppliedGain mGain;
   TruePeak mPeak;
 
-  /** False once a write failed. [the writer's thread] */
-  bool Write(const float* samples, size_t count) {
-    return mError.empty() && mWriter.Write(samples, count, &mError);
+  /** Writes samples and leaves them as the file holds them, for the figures measured after;
+   *  false once a write failed. [the writer's thread] */
+  bool Write(float* samples, size_t count) {
+    return mError.empty() && mWriter.WriteAndKeepWritten(samples, count, &mError);
   }
   /** samples: the output; input: the input samples they were made from. [the output measurer] */
   void Measure(const float* samples, const float* input, size_t count);
