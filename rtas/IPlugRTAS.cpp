@@ -118,7 +118,13 @@ void IPlugRTAS::SendToHostControl(int index, const SentValue& sent) {
   const bool landed = traffic.landedInWrite;
   traffic.inWrite = outerWrite;
   traffic.landedInWrite = outerLanded;
-  if (status == kRtasNoErr && !landed) traffic.awaited.push_back(sent);
+  if (status != kRtasNoErr || landed) return;
+  // A host that never passes writes back (or drops some) must not grow this without end.
+  if (traffic.awaited.size() == kMostAwaited) {
+    traffic.awaited.pop_front();
+    if (traffic.staleCount > 0) --traffic.staleCount;
+  }
+  traffic.awaited.push_back(sent);
 }
 
 void IPlugRTAS::BeginHostRestore() {
@@ -134,15 +140,21 @@ bool IPlugRTAS::TakeLandedValue(int index, int32_t controlValue, double* value) 
       *value = traffic.inWrite->value;
     return true;
   }
-  // Not what the oldest write still out sent: the host's own value.
-  if (traffic.awaited.empty() || traffic.awaited.front().controlValue != controlValue) return true;
-  const SentValue echo = traffic.awaited.front();
-  traffic.awaited.pop_front();
-  if (traffic.staleCount > 0) {
-    --traffic.staleCount;
+  // Not what any write still out sent: the host's own value. The writes before the one that came
+  // back were dropped or merged by the host: their echoes will not come.
+  const auto echo =
+      std::find_if(traffic.awaited.begin(), traffic.awaited.end(),
+                   [&](const SentValue& sent) { return sent.controlValue == controlValue; });
+  if (echo == traffic.awaited.end()) return true;
+  const size_t position = static_cast<size_t>(echo - traffic.awaited.begin());
+  const SentValue landed = *echo;
+  traffic.awaited.erase(traffic.awaited.begin(), echo + 1);
+  if (position < traffic.staleCount) {
+    traffic.staleCount -= position + 1;
     return false;
   }
-  if (echo.restored) *value = echo.value;
+  traffic.staleCount = 0;
+  if (landed.restored) *value = landed.value;
   return true;
 }
 

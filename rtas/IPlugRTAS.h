@@ -146,8 +146,11 @@ class IPlugRTAS : public IPlugBase {
   /**
    * The traffic with one parameter's host control. The library passes a write on either inside
    * the write (the echo lands while `inWrite` is set) or later, in the order written (then the
-   * write waits in `awaited` until a value equal to it lands). [plug-in mutex]
+   * write waits in `awaited` until a value equal to it lands; the writes before it are then given
+   * up, as a host may drop or merge writes). [plug-in mutex]
    */
+  /** The writes a parameter's traffic waits for at most; older ones are given up. */
+  static constexpr size_t kMostAwaited = 64;
   struct HostTraffic {
     std::deque<SentValue> awaited;
     size_t staleCount = 0;  // the first of awaited, sent before the last restore

@@ -129,6 +129,9 @@ class CProcess {
   void ClearSentEvents() { mSentEvents.clear(); }
   /** Values sent in host-message mode that the host has not yet passed back. */
   int PendingHostMessages() const { return static_cast<int>(mPendingMessages.size()); }
+  /** The host drops the values it holds unpassed, as one that ignores writes to a control while
+   *  it plays that control's automation. */
+  void DropPendingHostMessages() { mPendingMessages.clear(); }
   /** What the host puts into the header fields it owns; a save must leave them so. */
   static constexpr uint8_t kHostFieldFill = 0xA5;
   /**

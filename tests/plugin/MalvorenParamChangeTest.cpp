@@ -623,6 +623,38 @@ TEST_F(MalvorenHostTest, TheLastOfTwoRestoresIsWhatStaysWhateverIdlesComeBetween
   }
 }
 
+// A write the host dropped never comes back. Its later writes still do, and a restore after
+// them still ends at what it restored, with the host's own values heard afterwards.
+TEST_F(MalvorenHostTest, WritesTheHostDroppedLeaveARestoreWhereItEndsAndTheHostsValuesHeard) {
+  MalvorenHost host;
+  host.Initialize(44100);
+  host.process->SetControlWriteMode(ControlWriteMode::kHostMessage);
+  const std::vector<uint8_t> saved = host.process->HostSaveChunk(MalvorenHost::kChunkId);
+  const std::vector<uint8_t> savedState(saved.begin() + SFicPlugInChunk::kHeaderSize, saved.end());
+  auto editHighCut = [&](double hz) {
+    host.plug->BeginParamChange(kHighCut);
+    host.plug->SetParameterFromGUI(kHighCut, host.plug->GetParam(kHighCut)->ValueToNormalized(hz));
+    host.plug->EndParamChange(kHighCut);
+  };
+  editHighCut(2000.0);
+  ASSERT_EQ(host.process->PendingHostMessages(), 1);
+  host.process->DropPendingHostMessages();
+  editHighCut(250.0);  // below LowCut: LowCut goes down with it
+
+  RestoreRecord(host, saved);
+  for (int idle = 0; idle < 3; ++idle) host.process->Idle();
+  EXPECT_EQ(FirstChangedParam(StateBytes(*host.plug), savedState), -1);
+  EXPECT_EQ(host.plug->mLowCut, 300.0);
+  EXPECT_EQ(host.plug->mHighCut, 3400.0);
+  EXPECT_EQ(host.process->PendingHostMessages(), 0);
+
+  const int control = kTargetLevel + 2;
+  auto* typed = dynamic_cast<CPluginControl_Continuous*>(host.process->ControlAtIndex(control));
+  ASSERT_NE(typed, nullptr);
+  host.process->HostSetControl(control, typed->ToControlValue(-30.0));
+  EXPECT_NEAR(host.plug->GetParam(kTargetLevel)->mCurrent, -30.0, 1e-6);
+}
+
 // A click on the Mode menu in the host's window, with an item chosen or the menu dismissed: the
 // host sees the change gesture the click began on Mode's control end again.
 TEST_F(MalvorenParamChangeTest, AClickOnTheModeMenuEndsTheHostGestureItBegan) {
