@@ -77,8 +77,8 @@ RtasStatus IPlugProcess::SetStateChunk(uint32_t chunkId, SFicPlugInChunk* record
   plug->BeginHostRestore();
   plug->ReadState(&state, 0);
 
-  // Each push takes the plug-in mutex on its own (through the echo), so a block may run between
-  // the restore and the pushes, or between two pushes.
+  // Each push takes the plug-in mutex on its own (for its write and echo), so a block may run
+  // between the restore and the pushes, or between two pushes.
   for (int i = 0; i < plug->NParams(); ++i) plug->SendRestoredParamToHostControl(i);
   IncrementChangeCounter();
   return kRtasNoErr;
