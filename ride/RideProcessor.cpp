@@ -659,15 +659,31 @@ inline void RideLoop<kMode, kFiltered>::DetectInLanesOf(const LaneSpan& span) {
   // Without a side lane the side meter is a copy of the main one, and so are its power and state.
   constexpr int kSide = kLanes == 4 ? kSideLane : kMainLane;
   const bool noiseOnSide = plan.noiseSource == 2;
-  for (int k = span.from; k < span.to; ++k) {
+  // The unfiltered signals of chunk index k in the lanes.
+  const auto input = [&](int k, V& x) [[gnu::always_inline]] {
     const double e = FiniteOrZero(mainIn[k]);
     const double sideSample = sideConnected ? FiniteOrZero(sideIn[k]) : e;
     eChunk[k] = e;
-    V x;
     SetLanes(x, e, meteredIn[k], sideSample, 0.0);
+  };
+  // The band runs over the span ahead of the meters. Together, the band's and the meters' states
+  // outnumber the sixteen vector registers and go through the stack from sample to sample, onto
+  // the sections' own chains; apart, each loop keeps its states in registers. Each section still
+  // takes its samples in order, so the results are those of the single loop.
+  V banded[kFiltered ? kChunk : 1];
+  if constexpr (kFiltered) {
+    for (int k = span.from; k < span.to; ++k) {
+      input(k, banded[k]);
+      bank.bandHigh.Process(banded[k], kBiquadOffset);
+      bank.bandLow.Process(banded[k], kBiquadOffset);
+    }
+  }
+  for (int k = span.from; k < span.to; ++k) {
+    V x;
     if constexpr (kFiltered) {
-      bank.bandHigh.Process(x, kBiquadOffset);
-      bank.bandLow.Process(x, kBiquadOffset);
+      x = banded[k];
+    } else {
+      input(k, x);
     }
     const double mainSignal = x[kMainLane];
     const double detectorSignal = kMode == kModeInternal ? mainSignal : x[kSide];
