@@ -7,11 +7,6 @@ namespace {
 constexpr double kTwoPi = 6.283185307179586;
 constexpr double kSqrt2 = 1.4142135623730951;  // 1 / Q of a Butterworth section
 
-// The highest corner designed, as a fraction of the rate. At and past Nyquist the cookbook
-// design has poles outside the unit circle; just below it the poles crowd the circle. A corner
-// at or above this fraction is designed here instead, where the section is comfortably stable.
-constexpr double kMaxCornerFraction = 0.49;
-
 // Shared tail of both designs: clears every coefficient, then stores the cookbook ones.
 void Design(Biquad& s, int type, double freq, double sampleRate, bool highPass) {
   s.type = type;

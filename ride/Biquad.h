@@ -13,6 +13,11 @@ enum BiquadType {
   kBiquadOversampleHold = 15,
 };
 
+/** The highest corner designed, as a fraction of the rate. At and past Nyquist the cookbook
+ *  design has poles outside the unit circle; just below it the poles crowd the circle. A corner
+ *  at or above this fraction is designed at it instead, where the section is comfortably stable. */
+inline constexpr double kMaxCornerFraction = 0.49;
+
 /**
  * One direct-form-I second-order section, a plain value type: zero-fill it, design it with a
  * setter, then run it one sample at a time.

@@ -19,6 +19,7 @@
 
 #include "AppliedGain.h"
 #include "AudioFile.h"
+#include "Biquad.h"
 #include "CEffectGroup.h"
 #include "CEffectProcessRTAS.h"
 #include "DemoProgramme.h"
@@ -156,10 +157,6 @@ bool IsSideChainMode(const TakenSettings& taken) {
   return !taken.mMode.empty() && taken.mMode != "Internal";
 }
 
-// The detector's band filter designs a corner at or above this fraction of the rate at the
-// fraction itself (the Biquad design in ride/), so the host warns from the same edge.
-constexpr double kDesignedCornerFraction = 0.49;
-
 // A pair the plug-in keeps in order, the lower at or below the upper, by pushing a value set past
 // the other to it.
 struct OrderedPair {
@@ -227,13 +224,13 @@ void WarnAboutIdleSettings(const TakenSettings& taken, const std::vector<ParamSe
            Duration(mainFrames, rate) + ": its last " + Duration(sideFrames - mainFrames, rate) +
            " are not heard");
   }
-  const double highest = kDesignedCornerFraction * rate;
+  const double highest = kMaxCornerFraction * rate;
   if (taken.mFilter) {
     for (const auto& [name, corner] :
          {std::pair{"LowCut", taken.mLowCut}, std::pair{"HighCut", taken.mHighCut}}) {
       if (corner >= highest)
         Warn(std::string(name) + "=" + Number(corner) + " Hz is at or above " +
-             Number(kDesignedCornerFraction) + " times the sample rate: the band filter is " +
+             Number(kMaxCornerFraction) + " times the sample rate: the band filter is " +
              "designed at " + Number(highest) + " Hz");
     }
   }
