@@ -660,7 +660,7 @@ inline void RideLoop<kMode, kFiltered>::DetectInLanesOf(const LaneSpan& span) {
   constexpr int kSide = kLanes == 4 ? kSideLane : kMainLane;
   const bool noiseOnSide = plan.noiseSource == 2;
   // The unfiltered signals of chunk index k in the lanes.
-  const auto input = [&](int k, V& x) [[gnu::always_inline]] {
+  const auto input = [&](int k, V& x) __attribute__((always_inline)) {
     const double e = FiniteOrZero(mainIn[k]);
     const double sideSample = sideConnected ? FiniteOrZero(sideIn[k]) : e;
     eChunk[k] = e;
